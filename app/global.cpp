@@ -1,0 +1,100 @@
+#include "global.h"
+
+#include "common/services/storage_service.h"
+#include "common/utils/registry.h"
+#include "engine/engine.h"
+#include "platform/platform.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcGlobal, "Global")
+
+// Constructs a service, awaits its initialisation, and only then registers it.
+template <class T> QCoro::Task<> putService() {
+    auto service = std::make_unique<T>();
+    co_await service->init();
+    Registry::put<T>(std::move(service));
+}
+} // namespace
+
+const QStringList& Global::serviceOrder() {
+    static const QStringList order{
+        QStringLiteral("velmoro::StorageService"),       QStringLiteral("velmoro::CrashReporterService"),
+        QStringLiteral("velmoro::ConfigService"),        QStringLiteral("velmoro::AdConfigService"),
+        QStringLiteral("velmoro::LocalizationService"),  QStringLiteral("velmoro::SensorEventService"),
+        QStringLiteral("velmoro::VersionCheckService"),  QStringLiteral("velmoro::CrossPlatformUpdater"),
+        QStringLiteral("velmoro::HistoryService"),       QStringLiteral("velmoro::UserConfigService"),
+        QStringLiteral("velmoro::CustomVideoConfigService"), QStringLiteral("velmoro::FullscreenService"),
+        QStringLiteral("velmoro::UlogService"),          QStringLiteral("velmoro::WebViewService"),
+    };
+    return order;
+}
+
+const QStringList& Global::storeOrder() {
+    static const QStringList order{
+        QStringLiteral("velmoro::HistoryStore"),  QStringLiteral("velmoro::UserConfigStore"),
+        QStringLiteral("velmoro::CustomVideoConfigStore"), QStringLiteral("velmoro::DownloadStore"),
+        QStringLiteral("velmoro::UserStore"),     QStringLiteral("velmoro::InviteStore"),
+        QStringLiteral("velmoro::CollectStore"),
+    };
+    return order;
+}
+
+QCoro::Task<> Global::init() {
+    // The toolkit binding exists once the application object does (the host made it).
+    Engine::initialize();
+    co_await initWindow();
+    // Sizes given by the screens are logical points at every window size: no scaling to do.
+    co_await getPutServices();
+    getPut();
+}
+
+int Global::chooseDisplay(QPoint pos, const QList<DisplayInfo>& displays) {
+    for (int i = 0; i < displays.size(); ++i) {
+        const DisplayInfo& d = displays[i];
+        if (d.origin.x() <= pos.x() && pos.x() < d.origin.x() + d.size.width() && d.origin.y() <= pos.y() &&
+            pos.y() < d.origin.y() + d.size.height())
+            return i;
+    }
+    return 0;
+}
+
+QSize Global::windowSizeFor(QSize display) {
+    if (display.width() <= 1400) return display;
+    const int w = static_cast<int>(std::min(0.8 * display.width(), 1400.0));
+    const int h = static_cast<int>(std::min(0.8 * display.height(), 1080.0));
+    return {w, h};
+}
+
+QCoro::Task<> Global::initWindow() {
+    WindowManager& wm = Platform::windowManager();
+    if (!wm.isReady()) {
+        qCInfo(lcGlobal) << "no main window; skipping window placement";
+        co_return;
+    }
+    const QList<DisplayInfo> displays = Displays::all();
+    if (displays.isEmpty()) {
+        wm.show();
+        co_return;
+    }
+    const DisplayInfo& chosen = displays[chooseDisplay(wm.position(), displays)];
+    wm.setMinimumSize(kMinimumWindowSize);
+    wm.setSize(windowSizeFor(chosen.size));
+    wm.centreOn(QRect(chosen.origin, chosen.size));
+    wm.show();
+    wm.focus();
+}
+
+QCoro::Task<> Global::getPutServices() {
+    co_await putService<StorageService>();
+}
+
+void Global::getPut() {}
+
+} // namespace velmoro

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/displays.h"
+
+#include <QCoro/QCoroTask>
+#include <QSize>
+#include <QStringList>
+
+namespace velmoro {
+
+// Start-up of the library: engine, window, services, stores, host pool, in a fixed order.
+class Global {
+public:
+    static QCoro::Task<> init();
+    static QCoro::Task<> initWindow();
+    static QCoro::Task<> getPutServices();
+    static void getPut();
+
+    // The registration order every service and store keeps; a service may use, during its own
+    // initialisation, only what stands before it.
+    static const QStringList& serviceOrder();
+    static const QStringList& storeOrder();
+
+    // Window placement rules.
+    static int chooseDisplay(QPoint windowPosition, const QList<DisplayInfo>& displays);
+    static QSize windowSizeFor(QSize display);
+    static constexpr QSize kMinimumWindowSize{500, 340};
+};
+
+} // namespace velmoro

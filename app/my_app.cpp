@@ -1,0 +1,22 @@
+#include "my_app.h"
+
+#include "build_config.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickView>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "MyApp")
+}
+
+void MyApp::start(QQuickView& window) {
+    window.setTitle(QString::fromLatin1(build::kAppName));
+    window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velmoro/MyApp.qml")));
+    for (const QQmlError& error : window.errors()) qCWarning(lcApp).noquote() << error.toString();
+}
+
+} // namespace velmoro

@@ -1,0 +1,27 @@
+#include "run_main.h"
+
+#include "build_config.h"
+#include "common/apis/run_mode.h"
+#include "common/utils/registry.h"
+#include "crash_guard.h"
+#include "global.h"
+#include "my_app.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+
+namespace velmoro {
+
+int runMain(QGuiApplication& app, QQuickView& mainWindow) {
+    RunModeHolder::setMode(QByteArray(build::kRunMode) == "uat" ? RunMode::uat : RunMode::production);
+    CrashGuard::install();
+    CrashGuard::spawn([&mainWindow]() -> QCoro::Task<> {
+        co_await Global::init();
+        MyApp::start(mainWindow);
+    });
+    const int code = app.exec();
+    CrashGuard::run([] { Registry::clear(); });
+    return code;
+}
+
+} // namespace velmoro

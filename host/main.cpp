@@ -1,0 +1,25 @@
+// Velmoro_Media: opens the one frameless main window, registers the platform layer and
+// starts the App library, which owns everything drawn in the window.
+#include "guarded_application.h"
+#include "platform/platform.h"
+#include "run_main.h"
+
+#include <QColor>
+#include <QQuickView>
+#include <QSurfaceFormat>
+#include <clocale>
+
+int main(int argc, char** argv) {
+    // Video textures are shared between the players' contexts and Qt Quick's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    velmoro::GuardedApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QQuickView window;
+    // No system title bar or buttons: the tool bar draws its own and moves the window.
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setColor(QColor(0x0E, 0x0F, 0x13));
+    velmoro::Platform::install(&window);
+
+    return velmoro::runMain(app, window);
+}

@@ -1,0 +1,247 @@
+#include "common/apis/api_exception.h"
+#include "common/services/storage_service.h"
+#include "crash_guard.h"
+#include "global.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTimer>
+#include <QCoro/QCoroTimer>
+
+using namespace velmoro;
+
+namespace {
+// An in-memory credential store; `available` false behaves like a desktop without one.
+class FakeSecretStore : public SecretStore {
+public:
+    explicit FakeSecretStore(bool available, QMap<QString, QString>* backing)
+        : m_available(available)
+        , m_backing(backing) {}
+    QCoro::Task<std::optional<QString>> read(const QString& key) override {
+        if (!m_available) co_return std::nullopt;
+        co_return m_backing->value(key);
+    }
+    QCoro::Task<bool> write(const QString& key, const QString& value) override {
+        if (!m_available) co_return false;
+        m_backing->insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(const QString& key) override {
+        if (!m_available) co_return false;
+        m_backing->remove(key);
+        co_return true;
+    }
+
+private:
+    bool m_available;
+    QMap<QString, QString>* m_backing;
+};
+
+// Quotes, a semicolon and CJK text: what INI escaping gets wrong first.
+const QString kTrickyJson = QString::fromUtf8("[{\"vod_id\":1,\"title\":\"他说 \\\"好\\\"; a=b\"}]");
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+class TestFoundation : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    std::unique_ptr<StorageService> openStorage(bool credentialStore, QMap<QString, QString>* backing,
+                                                QString path = {}) {
+        auto storage = std::make_unique<StorageService>();
+        storage->setFilePath(path.isEmpty() ? m_dir.filePath(QStringLiteral("s%1/prefs.ini").arg(++m_serial)) : path);
+        storage->setSecretStore(std::make_unique<FakeSecretStore>(credentialStore, backing));
+        test::await(storage->init());
+        return storage;
+    }
+
+private Q_SLOTS:
+    void cleanup() { Registry::clear(); }
+
+    void windowSize_data() {
+        QTest::addColumn<QSize>("display");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("1280x800 is used whole") << QSize(1280, 800) << QSize(1280, 800);
+        QTest::newRow("1400 wide is used whole, even when tall") << QSize(1400, 2000) << QSize(1400, 2000);
+        QTest::newRow("1920x1080 caps the width") << QSize(1920, 1080) << QSize(1400, 864);
+        QTest::newRow("2560x1440 caps both") << QSize(2560, 1440) << QSize(1400, 1080);
+        QTest::newRow("1401 wide scales") << QSize(1401, 900) << QSize(1120, 720);
+    }
+    void windowSize() {
+        QFETCH(QSize, display);
+        QFETCH(QSize, expected);
+        QCOMPARE(Global::windowSizeFor(display), expected);
+    }
+
+    void chooseDisplay_data() {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside the second") << QPoint(2000, 100) << 1;
+        QTest::newRow("left edge belongs to the display") << QPoint(1920, 0) << 1;
+        QTest::newRow("right edge is exclusive") << QPoint(1919, 1079) << 0;
+        QTest::newRow("below every display gives the first") << QPoint(100, 5000) << 0;
+        QTest::newRow("left of every display gives the first") << QPoint(-50, 10) << 0;
+    }
+    void chooseDisplay() {
+        QFETCH(QPoint, position);
+        QFETCH(int, expected);
+        const QList<DisplayInfo> displays{{QPoint(0, 0), QSize(1920, 1080)}, {QPoint(1920, 0), QSize(2560, 1440)}};
+        QCOMPARE(Global::chooseDisplay(position, displays), expected);
+    }
+
+    void registryRejectsDuplicatesAndKeepsOrder() {
+        Registry::put(std::make_unique<StorageService>());
+        QVERIFY(StorageService::isRegistered());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, Registry::put(std::make_unique<StorageService>()));
+        QCOMPARE(Registry::order(), QStringList{QStringLiteral("velmoro::StorageService")});
+        Registry::clear();
+        QVERIFY(!StorageService::isRegistered());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, StorageService::to());
+    }
+
+    // Whatever start-up registers keeps the fixed order of services, then stores.
+    void startupRegistersInOrder() {
+        test::await(Global::getPutServices());
+        Global::getPut();
+        const QStringList expected = Global::serviceOrder() + Global::storeOrder();
+        QStringList registered = Registry::order();
+        QVERIFY(!registered.isEmpty());
+        QStringList filtered;
+        for (const QString& name : expected)
+            if (registered.contains(name)) filtered << name;
+        QStringList startupOnly;
+        for (const QString& name : registered)
+            if (expected.contains(name)) startupOnly << name;
+        QCOMPARE(startupOnly, filtered);
+        QCOMPARE(registered.first(), QStringLiteral("velmoro::StorageService"));
+    }
+
+    void storageDefaults() {
+        QMap<QString, QString> keychain;
+        auto storage = openStorage(false, &keychain);
+        QCOMPARE(storage->getBool(StorageKeys::isFirstOpen), true);
+        QCOMPARE(storage->getBool(StorageKeys::isFirstTimePushEvent), true);
+        QCOMPARE(storage->getString(StorageKeys::sensorEventQueue, QStringLiteral("[]")), QStringLiteral("[]"));
+        for (const char* key : {StorageKeys::token, StorageKeys::userInfo, StorageKeys::videoHistory,
+                                StorageKeys::locale, StorageKeys::adShowCounts}) {
+            QCOMPARE(storage->getString(key), QString());
+        }
+    }
+
+    void storageRoundTripsAcrossReopen() {
+        QMap<QString, QString> keychain;
+        const QString path = m_dir.filePath(QStringLiteral("roundtrip/prefs.ini"));
+        {
+            auto storage = openStorage(true, &keychain, path);
+            const QString json = kTrickyJson;
+            QVERIFY(test::await(storage->setString(StorageKeys::videoHistory, json)));
+            QVERIFY(test::await(storage->setBool(StorageKeys::isFirstOpen, false)));
+            QVERIFY(test::await(storage->setString(StorageKeys::locale, QStringLiteral("zh_TW"))));
+            QVERIFY(test::await(storage->remove(StorageKeys::locale)));
+            QVERIFY(test::await(storage->remove(StorageKeys::resourceLink))); // absent: still fine
+        }
+        auto reopened = openStorage(true, &keychain, path);
+        QCOMPARE(reopened->getString(StorageKeys::videoHistory),
+                 kTrickyJson);
+        QCOMPARE(reopened->getBool(StorageKeys::isFirstOpen), false);
+        QCOMPARE(reopened->getString(StorageKeys::locale), QString());
+        QVERIFY(!readFile(path).contains(QStringLiteral("resource_link")));
+    }
+
+    void storageOpensOnce() {
+        QMap<QString, QString> keychain;
+        auto storage = openStorage(false, &keychain);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, test::await(storage->init()));
+    }
+
+    void logoutKeepsAvatarAndLeavesEmptyStrings() {
+        QMap<QString, QString> keychain;
+        Registry::put(openStorage(false, &keychain));
+        test::await(StorageStone::setToken(QStringLiteral("tok-123")));
+        test::await(StorageStone::setUserInfo(QStringLiteral(R"({"id":"9"})")));
+        test::await(StorageStone::setUserAvatar(QStringLiteral("assets/images/icon_avatar_2.png")));
+        test::await(StorageService::to().setString(StorageKeys::videoHistory, QStringLiteral("[1]")));
+        test::await(StorageStone::logout());
+        QCOMPARE(StorageStone::token(), QString());
+        QCOMPARE(StorageStone::userInfo(), QString());
+        QCOMPARE(StorageStone::userAvatar(), QStringLiteral("assets/images/icon_avatar_2.png"));
+        QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory), QStringLiteral("[1]"));
+        // Empty, not absent: the default of an absent key must not show through.
+        QCOMPARE(StorageService::to().getString(StorageKeys::userInfo, QStringLiteral("absent")), QString());
+    }
+
+    void tokenStaysOutOfTheFileWithACredentialStore() {
+        QMap<QString, QString> keychain;
+        const QString path = m_dir.filePath(QStringLiteral("secret/prefs.ini"));
+        {
+            auto storage = openStorage(true, &keychain, path);
+            QVERIFY(storage->secretStoreInUse());
+            QVERIFY(test::await(storage->setString(StorageKeys::token, QStringLiteral("very-secret-token"))));
+            QVERIFY(test::await(storage->setString(StorageKeys::userInfo, QStringLiteral("{}"))));
+            QCOMPARE(storage->getString(StorageKeys::token), QStringLiteral("very-secret-token"));
+        }
+        QVERIFY(!readFile(path).contains(QStringLiteral("very-secret-token")));
+        QCOMPARE(keychain.value(QStringLiteral("token")), QStringLiteral("very-secret-token"));
+        auto reopened = openStorage(true, &keychain, path);
+        QCOMPARE(reopened->getString(StorageKeys::token), QStringLiteral("very-secret-token"));
+    }
+
+    void tokenFallsBackToFileAndMovesToCredentialStoreLater() {
+        QMap<QString, QString> keychain;
+        const QString path = m_dir.filePath(QStringLiteral("fallback/prefs.ini"));
+        {
+            auto storage = openStorage(false, &keychain, path);
+            QVERIFY(!storage->secretStoreInUse());
+            QVERIFY(test::await(storage->setString(StorageKeys::token, QStringLiteral("file-token"))));
+        }
+        QVERIFY(readFile(path).contains(QStringLiteral("file-token")));
+        auto migrated = openStorage(true, &keychain, path);
+        QCOMPARE(migrated->getString(StorageKeys::token), QStringLiteral("file-token"));
+        QVERIFY(!readFile(path).contains(QStringLiteral("file-token")));
+        QCOMPARE(keychain.value(QStringLiteral("token")), QStringLiteral("file-token"));
+    }
+
+    void preferencesAreOwnerOnly() {
+        QMap<QString, QString> keychain;
+        const QString path = m_dir.filePath(QStringLiteral("perm/sub/prefs.ini"));
+        auto storage = openStorage(false, &keychain, path);
+        QVERIFY(test::await(storage->setString(StorageKeys::token, QStringLiteral("t"))));
+        QVERIFY(test::await(storage->setString(StorageKeys::locale, QStringLiteral("zh_CN"))));
+        const auto filePerms = QFileInfo(path).permissions();
+        QCOMPARE(filePerms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        const auto dirPerms = QFileInfo(QFileInfo(path).absolutePath()).permissions();
+        QCOMPARE(dirPerms & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+
+    void crashHandlerRecordsOnlyWhatItShould() {
+        QStringList recorded;
+        CrashGuard::setRecorder({});
+        // Before the crash reporter exists nothing is recorded, and nothing escapes.
+        CrashGuard::run([] { throw std::runtime_error("early"); });
+        CrashGuard::setRecorder([&](const QString& error, const QString&) { recorded << error; });
+        CrashGuard::run([] { throw std::runtime_error("boom"); });
+        CrashGuard::run([] { throw ApiException("请求失败"); });
+        CrashGuard::spawn([]() -> QCoro::Task<> {
+            QTimer timer;
+            timer.start(1);
+            co_await timer;
+            throw std::runtime_error("late");
+        });
+        QTRY_COMPARE(recorded, (QStringList{QStringLiteral("boom"), QStringLiteral("late")}));
+        CrashGuard::setRecorder({});
+    }
+};
+
+VELMORO_TEST_MAIN(TestFoundation)
+#include "tst_foundation.moc"
