@@ -1,13 +1,17 @@
 #include "common/apis/api_exception.h"
 #include "common/services/storage_service.h"
 #include "crash_guard.h"
+#include "common/utils/window_utils.h"
 #include "global.h"
+#include "platform/platform.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTimer>
+#include <QQmlComponent>
+#include <QQuickView>
 #include <QCoro/QCoroTimer>
 
 using namespace velmoro;
@@ -222,6 +226,32 @@ private Q_SLOTS:
         const auto dirPerms = QFileInfo(QFileInfo(path).absolutePath()).permissions();
         QCOMPARE(dirPerms & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
                  QFile::Permissions());
+    }
+
+    void windowSizeLookUps() {
+        Platform::uninstall();
+        QCOMPARE(test::await(WindowUtils::getScreenWidth()), 0.0);
+        QQuickView view;
+        view.resize(640, 360);
+        Platform::install(&view);
+        QCOMPARE(test::await(WindowUtils::getScreenWidth()), 640.0);
+        QCOMPARE(test::await(WindowUtils::getScreenHeight()), 360.0);
+        Platform::uninstall();
+    }
+
+    void hideKeyboardTakesFocusFromTextFields() {
+        QQuickView view;
+        view.setSource(QUrl(QStringLiteral("data:text/plain,import QtQuick; Item { width: 200; height: 100; "
+                                           "TextInput { objectName: 'field'; width: 100; height: 20 } }")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* field = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("field"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        WindowUtils::hideKeyboard(field);
+        QVERIFY(!field->hasActiveFocus());
     }
 
     void crashHandlerRecordsOnlyWhatItShould() {
