@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/apis/api_result.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QSslCertificate>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkReply;
+
+namespace velmoro {
+
+// The one client of the service API: HTTPS POST to "https://" + host + "/Pc" + path, with the
+// identification headers and the token, up to three attempts on network failures (200 ms
+// apart, each retry on a freshly picked host), every outcome turned into an ApiResult.
+// Successes and failures are recorded against the host the attempt was actually sent to.
+class ApiProvider {
+public:
+    struct Timeouts {
+        std::chrono::milliseconds connect{60000};
+        std::chrono::milliseconds send{60000};
+        std::chrono::milliseconds receive{60000};
+    };
+
+    ApiProvider();
+    ~ApiProvider();
+    ApiProvider(const ApiProvider&) = delete;
+    ApiProvider& operator=(const ApiProvider&) = delete;
+
+    // Created on first use; lives until the process ends.
+    static ApiProvider& instance();
+
+    // Arguments by value: the coroutine outlives the caller's temporaries.
+    QCoro::Task<ApiResult> post(QString path, QJsonObject body = {}, QHash<QByteArray, QByteArray> headers = {});
+    // One file as the multipart part `filePartName`.
+    QCoro::Task<ApiResult> postMultipart(QString path, QString filePartName, QString filePath,
+                                         QHash<QByteArray, QByteArray> headers = {});
+
+    // The base address requests go to until a network failure moves it ("https://host/Pc").
+    QString baseUrl();
+    // Drops the sticky base address; the next request picks a host again.
+    void resetBaseUrl();
+
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    Timeouts timeouts() const { return m_timeouts; }
+    void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
+    std::chrono::milliseconds retryDelay() const { return m_retryDelay; }
+
+    // Trusted authorities: the system store plus these (VELMORO_EXTRA_CA_FILE by default).
+    void addCaCertificates(const QList<QSslCertificate>& certificates);
+    bool addCaFile(const QString& pemPath);
+
+    static constexpr int kMaxRetries = 2;
+    static constexpr auto kPathPrefix = "Pc";
+
+private:
+    struct Body;
+    struct Attempt;
+    QCoro::Task<ApiResult> execute(QString path, std::shared_ptr<const Body> body,
+                                   QHash<QByteArray, QByteArray> headers);
+    QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers);
+
+    QNetworkAccessManager m_network;
+    QList<QSslCertificate> m_extraCas;
+    QString m_baseUrl;
+    Timeouts m_timeouts;
+    std::chrono::milliseconds m_retryDelay{200};
+};
+
+} // namespace velmoro
