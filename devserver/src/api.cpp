@@ -852,7 +852,7 @@ Json Api::collectAdd(Ctx& c)
             return withMessage("已在收藏夹中");
     std::int64_t id = 0;
     parseInt64(newId(), id);
-    list.insert(list.begin(), {{"id", id}, {"vod_id", vodId}, {"t_id", kind}, {"addtime", nowSeconds()}});
+    list.insert(list.begin(), nlohmann::json{{"id", id}, {"vod_id", vodId}, {"t_id", kind}, {"addtime", nowSeconds()}});
     touch();
     return withMessage("收藏成功");
 }

@@ -403,7 +403,9 @@ void Catalog::buildPages(Rng& rng)
     const std::vector<std::string> shortTags = {"都市", "古装", "甜宠", "逆袭"};
     const PageSpec specs[] = {{1, kFilm, 8, &kFilmTags}, {2, kSeries, 5, &kSeriesTags}, {3, kVariety, 4, &kVarietyTags},
                               {4, kAnimation, 3, &kAnimeTags}, {16, kShort, 1, &shortTags}};
-    const int bannerTypes[] = {1, 3, 2, 13, 1, 21, 103, 1};
+    // Every click kind appears: 1 opens a video, 3/13/21/103 a web page, 2 does nothing.
+    const std::map<int, std::vector<int>> bannerTypes = {
+        {1, {1, 3, 2, 13, 1, 21, 103, 1}}, {2, {1, 103, 21, 2, 1}}, {3, {1, 13, 2, 3}}, {4, {1, 21, 1}}, {16, {1}}};
     int shelfId = 1;
     for (const PageSpec& s : specs) {
         ChannelPage page;
@@ -411,7 +413,7 @@ void Catalog::buildPages(Rng& rng)
         auto popular = byHits(s.tId, "", "");
         for (int b = 0; b < s.banners; ++b) {
             Banner banner;
-            banner.type = s.pid == 16 ? 1 : bannerTypes[b];
+            banner.type = bannerTypes.at(s.pid)[static_cast<size_t>(b)];
             const Title* t = popular[static_cast<size_t>(b * 2)];
             banner.pic = url(MediaPool::banner(s.pid + b));
             if (banner.type == 1) {

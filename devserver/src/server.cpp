@@ -167,13 +167,22 @@ bool isImage(const std::string& path)
 }
 
 // Streams a file in pieces so that range requests (seeking) never load it whole.
-void serveFile(const std::string& path, httplib::Response& res)
+void serveFile(const std::string& path, const httplib::Request& req, httplib::Response& res)
 {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec || size == 0) {
         res.set_content("", mimeOf(path));
         return;
+    }
+    // A range starting past the end cannot be served.
+    for (const auto& [first, last] : req.ranges) {
+        if (first >= 0 && static_cast<std::uintmax_t>(first) >= size) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            res.set_content("", "text/plain");
+            return;
+        }
     }
     auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
     res.set_header("Accept-Ranges", "bytes");
@@ -613,7 +622,7 @@ void Hub::configureAux(Listener& listener)
         }
         std::error_code ec;
         if (std::filesystem::is_regular_file(*path, ec)) {
-            serveFile(*path, res);
+            serveFile(*path, req, res);
             return;
         }
         if (isImage(*path)) {
@@ -638,7 +647,7 @@ void Hub::configureAux(Listener& listener)
             setJson(res, 404, envelope(404, "文件不存在"));
             return;
         }
-        serveFile(*path, res);
+        serveFile(*path, req, res);
     });
 
     s.Get("/download/(.*)", [](const httplib::Request& req, httplib::Response& res) {
