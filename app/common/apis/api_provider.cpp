@@ -1,29 +1,346 @@
 #include "common/apis/api_provider.h"
 
+#include "build_config.h"
+#include "common/apis/api_logger.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/apis/domain_pool.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTimer>
+
 namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcApi, "velmoro.api")
 
-struct ApiProvider::Body {};
-struct ApiProvider::Attempt {};
+const QString kTimeoutMessage = QStringLiteral("请求超时");
+const QString kFailureMessage = QStringLiteral("请求失败");
 
-ApiProvider::ApiProvider() = default;
+enum class Failure { none, badResponse, connectTimeout, sendTimeout, receiveTimeout, connection, certificate, cancel, other };
+
+bool isTimeout(Failure f) {
+    return f == Failure::connectTimeout || f == Failure::sendTimeout || f == Failure::receiveTimeout;
+}
+
+Failure classify(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::NoError:
+        return Failure::none;
+    case QNetworkReply::TimeoutError:
+        return Failure::connectTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Failure::connection;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Failure::certificate;
+    case QNetworkReply::OperationCanceledError:
+        return Failure::cancel;
+    default:
+        return Failure::other;
+    }
+}
+
+enum class Phase { connect, send, receive };
+} // namespace
+
+struct ApiProvider::Body {
+    QByteArray json;
+    QString partName; // multipart upload when set
+    QString filePath;
+};
+
+struct ApiProvider::Attempt {
+    int status = 0; // 0: no response
+    QString reason;
+    QByteArray body;
+    int failure = static_cast<int>(Failure::none);
+    QString error;
+
+    Failure kind() const { return static_cast<Failure>(failure); }
+    // Status 500-599 or a transport failure: worth another host.
+    bool isNetworkFailure() const {
+        const Failure f = kind();
+        return isTimeout(f) || f == Failure::connection || (f == Failure::badResponse && status >= 500 && status <= 599);
+    }
+};
+
+namespace {
+// Reads the envelope of a completed (2xx) response.
+ApiResult readResponse(const QString& url, int status, const QString& reason, const QByteArray& body) {
+    ApiResult result;
+    if (status != 200) {
+        result.code = status;
+        result.msg = reason;
+        return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (!doc.isObject()) {
+        result.msg = parseError.error != QJsonParseError::NoError
+                         ? QStringLiteral("FormatException: ") + parseError.errorString()
+                         : QStringLiteral("FormatException: the answer is no JSON object");
+        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
+        return result;
+    }
+    const QJsonObject envelope = doc.object();
+    const QJsonValue code = envelope.value(QLatin1String("code"));
+    if (code.isString()) {
+        bool ok = false;
+        const int parsed = code.toString().trimmed().toInt(&ok);
+        if (!ok) {
+            result.msg = QStringLiteral("FormatException: code is no number: ") + code.toString();
+            qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
+            return result;
+        }
+        result.code = parsed;
+    } else if (code.isDouble()) {
+        const double value = code.toDouble();
+        if (value != static_cast<double>(static_cast<int>(value))) {
+            result.msg = QStringLiteral("FormatException: code is no integer");
+            qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
+            return result;
+        }
+        result.code = static_cast<int>(value);
+    } else if (!code.isUndefined() && !code.isNull()) {
+        result.msg = QStringLiteral("FormatException: code is no integer");
+        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
+        return result;
+    }
+    QJsonValue message = envelope.value(QLatin1String("msg"));
+    if (message.isUndefined() || message.isNull()) message = envelope.value(QLatin1String("message"));
+    if (message.isString()) {
+        result.msg = message.toString();
+    } else if (!message.isUndefined() && !message.isNull()) {
+        result.msg = QStringLiteral("FormatException: the message is no text");
+        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
+        return result;
+    }
+    const QJsonValue data = envelope.value(QLatin1String("data"));
+    result.data = data.isUndefined() ? QJsonValue() : data;
+    return result;
+}
+} // namespace
+
+static ApiResult failureResult(int status, const QString& reason, const QByteArray& body,
+                               bool timedOut) {
+    ApiResult result;
+    result.code = status > 0 ? status : -1;
+    if (status > 0) {
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (doc.isObject() && doc.object().contains(QLatin1String("message"))) {
+            const QJsonValue message = doc.object().value(QLatin1String("message"));
+            result.msg = message.isString() ? message.toString() : message.toVariant().toString();
+            return result;
+        }
+        if (!reason.isEmpty()) {
+            result.msg = reason;
+            return result;
+        }
+    }
+    result.msg = timedOut ? kTimeoutMessage : kFailureMessage;
+    return result;
+}
+
+ApiProvider::ApiProvider() {
+    const QString extraCa = QString::fromUtf8(build::kExtraCaFile);
+    if (!extraCa.isEmpty() && QFileInfo::exists(extraCa) && !addCaFile(extraCa))
+        qCWarning(lcApi) << "no certificate in" << extraCa;
+}
+
 ApiProvider::~ApiProvider() = default;
 
 ApiProvider& ApiProvider::instance() {
-    static ApiProvider provider;
-    return provider;
+    // Never destroyed: requests may still be winding down while the process exits.
+    static ApiProvider* provider = new ApiProvider;
+    return *provider;
 }
 
-QCoro::Task<ApiResult> ApiProvider::post(QString, QJsonObject, QHash<QByteArray, QByteArray>) {
-    co_return ApiResult::failure(QStringLiteral("请求失败"));
-}
-
-QCoro::Task<ApiResult> ApiProvider::postMultipart(QString, QString, QString, QHash<QByteArray, QByteArray>) {
-    co_return ApiResult::failure(QStringLiteral("请求失败"));
-}
-
-QString ApiProvider::baseUrl() { return m_baseUrl; }
-void ApiProvider::resetBaseUrl() { m_baseUrl.clear(); }
 void ApiProvider::addCaCertificates(const QList<QSslCertificate>& certificates) { m_extraCas += certificates; }
-bool ApiProvider::addCaFile(const QString&) { return false; }
+
+bool ApiProvider::addCaFile(const QString& pemPath) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pemPath, QSsl::Pem);
+    if (certificates.isEmpty()) return false;
+    addCaCertificates(certificates);
+    return true;
+}
+
+QString ApiProvider::baseUrl() {
+    if (m_baseUrl.isEmpty()) {
+        m_baseHost = ApiUrl::currentDomain();
+        m_baseUrl = QStringLiteral("https://") + m_baseHost + QLatin1Char('/') + QLatin1String(kPathPrefix);
+    }
+    return m_baseUrl;
+}
+
+void ApiProvider::resetBaseUrl() {
+    m_baseUrl.clear();
+    m_baseHost.clear();
+}
+
+QCoro::Task<ApiResult> ApiProvider::post(QString path, QJsonObject body, QHash<QByteArray, QByteArray> headers) {
+    auto content = std::make_shared<Body>();
+    content->json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    co_return co_await execute(std::move(path), std::move(content), std::move(headers));
+}
+
+QCoro::Task<ApiResult> ApiProvider::postMultipart(QString path, QString filePartName, QString filePath,
+                                                  QHash<QByteArray, QByteArray> headers) {
+    auto content = std::make_shared<Body>();
+    content->partName = std::move(filePartName);
+    content->filePath = std::move(filePath);
+    co_return co_await execute(std::move(path), std::move(content), std::move(headers));
+}
+
+QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const Body> body,
+                                            QHash<QByteArray, QByteArray> headers) {
+    AuthInterceptor::applyHeaders(headers);
+    for (int attempt = 0;; ++attempt) {
+        const QString url = baseUrl() + path;
+        // The host this attempt goes to: successes and failures are counted against it.
+        const QString host = m_baseHost;
+        const Attempt answer = co_await send(url, *body, headers);
+        const Failure kind = answer.kind();
+
+        if (kind == Failure::none) {
+            ApiUrl::manager().recordDomainSuccess(host);
+            ApiResult result = readResponse(url, answer.status, answer.reason, answer.body);
+            const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
+            const QJsonValue bodyCode = doc.isObject() ? doc.object().value(QLatin1String("code")) : QJsonValue();
+            if (AuthInterceptor::isSessionExpired(answer.status, bodyCode))
+                co_await AuthInterceptor::onSessionExpired();
+            co_return result;
+        }
+        if (!answer.isNetworkFailure()) {
+            if (answer.status == 401) co_await AuthInterceptor::onSessionExpired();
+            co_return failureResult(answer.status, answer.reason, answer.body, false);
+        }
+        ApiUrl::manager().recordDomainFailure(host);
+        if (attempt >= kMaxRetries)
+            co_return failureResult(answer.status, answer.reason, answer.body, isTimeout(kind));
+        co_await QCoro::sleepFor(m_retryDelay);
+        // Every call sent after this one goes to the newly picked host too.
+        resetBaseUrl();
+    }
+}
+
+QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Body& body,
+                                                    const QHash<QByteArray, QByteArray>& headers) {
+    QNetworkRequest request{QUrl(url)};
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key(), it.value());
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!m_extraCas.isEmpty()) ssl.addCaCertificates(m_extraCas);
+    request.setSslConfiguration(ssl);
+
+    std::unique_ptr<QHttpMultiPart> multipart;
+    if (!body.partName.isEmpty()) {
+        auto file = std::make_unique<QFile>(body.filePath);
+        if (!file->open(QIODevice::ReadOnly)) {
+            qCWarning(lcApi) << "cannot read the upload" << body.filePath << file->errorString();
+            Attempt failed;
+            failed.failure = static_cast<int>(Failure::other);
+            failed.error = file->errorString();
+            co_return failed;
+        }
+        multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                           .arg(body.partName, QFileInfo(body.filePath).fileName()));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setBodyDevice(file.get());
+        file.release()->setParent(multipart.get());
+        multipart->append(part);
+        ApiLogger::request(url, headers, QByteArray());
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        ApiLogger::request(url, headers, body.json);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        multipart ? m_network.post(request, multipart.get()) : m_network.post(request, body.json),
+        [](QNetworkReply* r) { r->deleteLater(); });
+
+    // One watchdog, re-armed per phase: connecting, sending, waiting for / reading the answer.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    Phase phase = Phase::connect;
+    bool timedOut = false;
+    Phase timedOutIn = Phase::connect;
+    auto arm = [&](Phase next) {
+        phase = next;
+        const auto limit = next == Phase::connect ? m_timeouts.connect
+                           : next == Phase::send  ? m_timeouts.send
+                                                  : m_timeouts.receive;
+        watchdog.start(limit);
+    };
+    QNetworkReply* raw = reply.get();
+    if (multipart) multipart.release()->setParent(raw); // the upload lives as long as its reply
+    QObject::connect(&watchdog, &QTimer::timeout, raw, [&, raw] {
+        timedOut = true;
+        timedOutIn = phase;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::encrypted, &watchdog, [&] { arm(Phase::send); });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &watchdog, [&](qint64 sent, qint64) {
+        if (sent > 0 && phase != Phase::receive) arm(Phase::send);
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &watchdog, [&] { arm(Phase::receive); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog, [&] { arm(Phase::receive); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &watchdog, [&] { arm(Phase::receive); });
+    arm(Phase::connect);
+
+    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+    watchdog.stop();
+    watchdog.disconnect();
+    raw->disconnect(&watchdog);
+
+    Attempt answer;
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    answer.status = status.isValid() ? status.toInt() : 0;
+    answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    answer.body = raw->readAll();
+    Failure kind = Failure::none;
+    if (timedOut) {
+        kind = timedOutIn == Phase::connect ? Failure::connectTimeout
+               : timedOutIn == Phase::send  ? Failure::sendTimeout
+                                            : Failure::receiveTimeout;
+        answer.status = 0;
+    } else if (answer.status >= 200 && answer.status <= 299) {
+        kind = Failure::none;
+    } else if (answer.status > 0) {
+        kind = Failure::badResponse;
+    } else {
+        kind = classify(raw->error());
+        if (kind == Failure::none) kind = Failure::other;
+    }
+    answer.failure = static_cast<int>(kind);
+    const qint64 elapsed = clock.elapsed();
+    if (kind == Failure::none) {
+        ApiLogger::response(url, answer.status, elapsed, answer.body);
+    } else {
+        answer.error = timedOut ? QStringLiteral("timed out") : raw->errorString();
+        ApiLogger::failure(url, answer.status, elapsed, answer.error);
+        if (answer.status > 0) ApiLogger::response(url, answer.status, elapsed, answer.body);
+    }
+    co_return answer;
+}
 
 } // namespace velmoro

@@ -71,6 +71,7 @@ private:
     QNetworkAccessManager m_network;
     QList<QSslCertificate> m_extraCas;
     QString m_baseUrl;
+    QString m_baseHost; // the pool entry m_baseUrl was built from
     Timeouts m_timeouts;
     std::chrono::milliseconds m_retryDelay{200};
 };
