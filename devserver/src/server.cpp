@@ -256,6 +256,8 @@ public:
         m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         m_server->set_payload_max_length(kMaxPayload);
         m_server->set_keep_alive_max_count(1000);
+        // Headers and body go out in separate writes; without this each answer waits for a delayed ACK (~40 ms).
+        m_server->set_tcp_nodelay(true);
         if (m_aux)
             m_hub.configureAux(*this);
         else
