@@ -1,6 +1,7 @@
 #include "crash_guard.h"
 
 #include "common/apis/api_exception.h"
+#include "common/services/crash_reporter_service.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -82,9 +83,12 @@ void CrashGuard::handle(std::exception_ptr error, const QString& stackTrace) {
 
 void CrashGuard::handle(const QString& errorText, const QString& stackTrace) {
     qCWarning(lcCrash).noquote() << "uncaught:" << errorText;
-    if (!recorder()) return;
     try {
-        recorder()(errorText, stackTrace);
+        if (recorder()) {
+            recorder()(errorText, stackTrace);
+        } else if (CrashReporterService::isRegistered()) {
+            CrashReporterService::to().saveCrashEvent({}, errorText, stackTrace);
+        }
     } catch (...) {
         // The handler never rethrows.
     }

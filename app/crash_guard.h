@@ -28,7 +28,7 @@ public:
     static QString currentStackTrace();
     static QString describe(std::exception_ptr error);
 
-    // Where recorded crashes go; the crash reporter installs itself here when it registers.
+    // Crashes go to the registered CrashReporterService; a recorder set here takes their place.
     using Recorder = std::function<void(const QString& error, const QString& stackTrace)>;
     static void setRecorder(Recorder recorder);
 };

@@ -1,6 +1,14 @@
 #include "global.h"
 
+#include "common/services/config_service.h"
+#include "common/services/crash_reporter_service.h"
+#include "common/services/localization_service.h"
+#include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
+#include "common/services/ulog_service.h"
+#include "common/services/webview_service.h"
+#include "common/stores/user_store.h"
+#include "crash_guard.h"
 #include "common/utils/registry.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
@@ -8,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -93,8 +102,21 @@ QCoro::Task<> Global::initWindow() {
 
 QCoro::Task<> Global::getPutServices() {
     co_await putService<StorageService>();
+    co_await putService<CrashReporterService>();
+    co_await putService<ConfigService>();
+    co_await putService<LocalizationService>();
+    co_await putService<SensorEventService>();
+    Registry::put<UlogService>(std::make_unique<UlogService>());
+    co_await putService<WebViewService>();
 }
 
-void Global::getPut() {}
+void Global::getPut() {
+    UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>());
+    userStore.onInit();
+    // Ready on the next turn of the loop, once the host pool below is filled.
+    QTimer::singleShot(0, &userStore, [&userStore] {
+        CrashGuard::spawn([&userStore]() -> QCoro::Task<> { co_await userStore.onReady(); });
+    });
+}
 
 } // namespace velmoro

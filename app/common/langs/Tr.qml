@@ -1,0 +1,12 @@
+pragma Singleton
+import QtQuick
+import Velmoro
+
+// The look-up every visible text goes through: Tr.t("确定") or Tr.t("看至@episode", {episode: n}).
+// Reading `revision` makes each binding that calls t() re-evaluate when the locale changes.
+QtObject {
+    function t(key, params) {
+        void LocalizationService.revision
+        return LocalizationService.translate(key, params === undefined ? {} : params)
+    }
+}

@@ -1,0 +1,335 @@
+#include "sensor_event_service.h"
+
+#include "common/apis/api.h"
+#include "common/services/config_service.h"
+#include "common/services/storage_service.h"
+#include "common/stores/user_store.h"
+#include "crash_guard.h"
+#include "platform/platform.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcSensor, "SensorEventService")
+
+SensorEventService::RouteHistory& routeHistory() {
+    static SensorEventService::RouteHistory history;
+    return history;
+}
+
+QString text(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+// What the client knows about itself for the preset properties, read once per event.
+struct Context {
+    QString appName, appVersion, model, deviceId, osVersion, networkType;
+    bool hasAppName = false, isFirstDay = false, isNewSession = true;
+    std::optional<Location> location;
+    QString referrer = QStringLiteral("/root"), screenName;
+    double width = 0, height = 0;
+};
+
+QCoro::Task<Context> readContext() {
+    Context c;
+    if (ConfigService::isRegistered()) {
+        ConfigService& config = ConfigService::to();
+        c.location = co_await config.location();
+        c.hasAppName = config.packageInfo().has_value();
+        c.appName = config.appName();
+        c.appVersion = config.version();
+        if (config.deviceInfo()) c.model = config.deviceInfo()->model;
+        c.deviceId = config.deviceId();
+        c.osVersion = config.osVersion();
+        c.networkType = config.networkType();
+        c.isFirstDay = config.isFirstDay();
+        c.isNewSession = config.isNewSession();
+    }
+    const QStringList routes = routeHistory() ? routeHistory()() : QStringList();
+    if (routes.size() >= 2) c.referrer = routes.at(routes.size() - 2);
+    if (!routes.isEmpty()) c.screenName = routes.last();
+    if (Platform::isInstalled() && Platform::mainWindow()) {
+        c.width = Platform::mainWindow()->width();
+        c.height = Platform::mainWindow()->height();
+    }
+    co_return c;
+}
+
+bool isUser() { return UserStore::isRegistered() && UserStore::to().isUser(); }
+} // namespace
+
+SensorEventService::SensorEventService(QObject* parent)
+    : QObject(parent)
+    , m_sender([](QString event, QString phoneKey, QJsonObject properties) {
+        return Api::pushEvent(std::move(event), std::move(phoneKey), std::move(properties));
+    }) {
+    m_uploadTimer.setInterval(kUploadIntervalMs);
+    m_flushTimer.setInterval(kFlushIntervalMs);
+    connect(&m_uploadTimer, &QTimer::timeout, this, [this] {
+        if (!m_queue.isEmpty()) CrashGuard::spawn([this]() -> QCoro::Task<> { co_await processQueue(false); });
+    });
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (!m_queue.isEmpty()) CrashGuard::spawn([this]() -> QCoro::Task<> { co_await processQueue(true); });
+    });
+}
+
+SensorEventService::~SensorEventService() = default;
+
+void SensorEventService::setRouteHistory(RouteHistory history) { routeHistory() = std::move(history); }
+
+QCoro::Task<SensorEventService*> SensorEventService::init() {
+    m_isFirstTimePushEvent = StorageService::to().getBool(StorageKeys::isFirstTimePushEvent);
+    co_await loadEventsFromStorage();
+    startTimers();
+    co_return this;
+}
+
+void SensorEventService::startTimers() {
+    m_uploadTimer.stop();
+    m_flushTimer.stop();
+    m_uploadTimer.start();
+    m_flushTimer.start();
+}
+
+QCoro::Task<> SensorEventService::onClose() {
+    co_await processQueue(true);
+    m_uploadTimer.stop();
+    m_flushTimer.stop();
+}
+
+QString SensorEventService::phoneKey() {
+    if (UserStore::isRegistered()) {
+        const QString id = UserStore::to().userInfo().id.value_or(QString());
+        if (!id.isEmpty()) return id;
+    }
+    return ConfigService::isRegistered() ? ConfigService::to().deviceId() : QString();
+}
+
+QCoro::Task<> SensorEventService::pushEvent(QString event, QJsonObject properties) {
+    m_queue.append(SensorEvent{std::move(event), std::move(properties), 0});
+    if (m_queue.size() >= kBatchSize) triggerBackgroundTask();
+    co_await saveEventsToStorage();
+}
+
+void SensorEventService::triggerBackgroundTask() {
+    if (m_queue.isEmpty() || m_processing) return;
+    CrashGuard::spawn([this]() -> QCoro::Task<> { co_await processQueue(false); });
+}
+
+QCoro::Task<> SensorEventService::processQueue(bool force) {
+    if ((m_processing && !force) || m_queue.isEmpty()) co_return;
+    m_processing = true;
+    try {
+        const int count = force ? static_cast<int>(m_queue.size()) : std::min<int>(kBatchSize, m_queue.size());
+        const QList<SensorEvent> batch = m_queue.mid(0, count);
+        m_queue.remove(0, count);
+        const QList<SensorEvent> failed = co_await sendBatchEvents(batch);
+        for (const SensorEvent& e : failed) {
+            if (e.retryCount > 2) {
+                qCWarning(lcSensor).noquote() << "[SensorEventService] Sensor event failed after max retries: " + e.event;
+            } else {
+                m_queue.prepend(e.copyWith({}, {}, e.retryCount + 1));
+            }
+        }
+        co_await saveEventsToStorage();
+    } catch (const std::exception& e) {
+        qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Error processing sensor event queue: ") +
+                                             QString::fromUtf8(e.what());
+    }
+    m_processing = false;
+    if (!m_queue.isEmpty()) triggerBackgroundTask();
+}
+
+QCoro::Task<QList<SensorEvent>> SensorEventService::sendBatchEvents(QList<SensorEvent> events) {
+    QList<SensorEvent> failed;
+    for (const SensorEvent& e : events) {
+        try {
+            const ApiResult result = co_await m_sender(e.event, phoneKey(), e.properties);
+            if (!result.ok()) {
+                failed.append(e);
+                qCInfo(lcSensor).noquote() << "[SensorEventService] Failed to send event: " + e.event + ", error: " + result.msg;
+            }
+        } catch (const std::exception& ex) {
+            failed.append(e);
+            qCInfo(lcSensor).noquote() << "[SensorEventService] Failed to send event: " + e.event +
+                                              ", exception: " + QString::fromUtf8(ex.what());
+        }
+    }
+    co_return failed;
+}
+
+QCoro::Task<> SensorEventService::saveEventsToStorage() {
+    if (m_saving) co_return;
+    m_saving = true;
+    try {
+        const QList<SensorEvent> copy = m_queue;
+        const QByteArray json = co_await QtConcurrent::run([copy] { return SensorEvent::encodeQueue(copy); });
+        co_await StorageService::to().setString(StorageKeys::sensorEventQueue, QString::fromUtf8(json));
+    } catch (const std::exception& e) {
+        qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to save events to storage: ") +
+                                             QString::fromUtf8(e.what());
+    }
+    m_saving = false;
+}
+
+QCoro::Task<> SensorEventService::loadEventsFromStorage() {
+    try {
+        const QString stored = StorageService::to().getString(StorageKeys::sensorEventQueue, QStringLiteral("[]"));
+        if (stored.isEmpty()) co_return;
+        const QByteArray json = stored.toUtf8();
+        const QList<SensorEvent> events = co_await QtConcurrent::run([json] {
+            try {
+                return SensorEvent::decodeQueue(json);
+            } catch (const std::exception& e) {
+                qCWarning(lcSensor).noquote() << "[SensorEventService] stored queue unreadable, discarded:" << e.what();
+                return QList<SensorEvent>();
+            }
+        });
+        m_queue.append(events);
+        qCInfo(lcSensor).noquote() << QStringLiteral("[SensorEventService] Loaded %1 events from storage").arg(events.size());
+    } catch (const std::exception& e) {
+        qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to load events from storage: ") +
+                                             QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<QJsonObject> SensorEventService::startProperties() {
+    const Context c = co_await readContext();
+    const Location loc = c.location.value_or(Location{});
+    const int offsetMinutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    QJsonObject p{
+        {"$app_id", 1},
+        {"$app_name", c.hasAppName ? QJsonValue(c.appName) : QJsonValue()},
+        {"$app_version", c.appVersion},
+        {"$brand", c.model},
+        {"$carrier", text(loc.isp)},
+        {"$city", text(loc.city)},
+        {"$country", text(loc.country)},
+        {"$device_id", c.deviceId},
+        {"$ip", text(loc.ip)},
+        {"$is_first_day", c.isFirstDay},
+        {"$is_first_time", m_isFirstTimePushEvent},
+        {"$is_login_id", isUser()},
+        {"$lib", "API"},
+        {"$lib_method", "API"},
+        {"$lib_version", ""},
+        {"$lib_plugin_version", QJsonArray()},
+        {"$manufacturer", c.model},
+        {"$model", c.model},
+        {"$network_type", c.networkType},
+        {"app_number", ConfigService::kAppNumber},
+        {"$os", kOs},
+        {"IOS_frame", kFrame},
+        {"$os_version", c.osVersion},
+        {"$province", text(loc.regionName)},
+        {"$referrer_title", c.referrer},
+        {"$resume_from_background", c.isNewSession},
+        {"$screen_name", c.screenName},
+        {"$screen_orientation", c.width > c.height ? "landscape" : "portrait"},
+        {"$screen_width", c.width},
+        {"$screen_height", c.height},
+        {"$timezone_offset", offsetMinutes},
+        {"$title", c.screenName},
+    };
+    co_return p;
+}
+
+QCoro::Task<> SensorEventService::trackAppStart() {
+    const QJsonObject properties = co_await startProperties();
+    if (m_isFirstTimePushEvent) {
+        m_isFirstTimePushEvent = false;
+        co_await StorageService::to().setBool(StorageKeys::isFirstTimePushEvent, false);
+    }
+    co_await pushEvent(QStringLiteral("AppStartSvr"), properties);
+}
+
+QCoro::Task<> SensorEventService::trackAppInstall() {
+    const Context c = co_await readContext();
+    const QJsonObject p{
+        {"$ip", text(c.location.value_or(Location{}).ip)},
+        {"DL_url", StorageService::to().getString(StorageKeys::resourceLink)},
+        {"app_number", ConfigService::kAppNumber},
+        {"$os", kOs},
+        {"IOS_frame", kFrame},
+        {"$os_version", c.osVersion},
+    };
+    co_await pushEvent(QStringLiteral("AppInstall_svr"), p);
+}
+
+QCoro::Task<QJsonObject> SensorEventService::crashProperties(const CrashEvent& crash) {
+    const Context c = co_await readContext();
+    const Location loc = c.location.value_or(Location{});
+    co_return QJsonObject{
+        {"$app_id", 1},
+        {"$app_name", c.hasAppName ? QJsonValue(c.appName) : QJsonValue()},
+        {"$app_version", c.appVersion},
+        {"$brand", c.model},
+        {"$device_id", c.deviceId},
+        {"$city", text(loc.city)},
+        {"$country", text(loc.country)},
+        {"$province", text(loc.regionName)},
+        {"$ip", text(loc.ip)},
+        {"$is_first_day", c.isFirstDay},
+        {"$is_login_id", isUser()},
+        {"$lib", "API"},
+        {"$lib_method", "API"},
+        {"$lib_version", ""},
+        {"$lib_plugin_version", QJsonArray()},
+        {"$manufacturer", c.model},
+        {"$model", c.model},
+        {"$network_type", c.networkType},
+        {"app_number", ConfigService::kAppNumber},
+        {"$os", kOs},
+        {"IOS_frame", kFrame},
+        {"$referrer_title", c.referrer},
+        {"app_crashed_reason", crash.errorMessage},
+    };
+}
+
+QCoro::Task<> SensorEventService::trackAppCrashed(CrashEvent crash) {
+    const QJsonObject properties = co_await crashProperties(crash);
+    co_await pushEvent(QStringLiteral("AppCrashedSvr"), properties);
+    co_await pushEvent(QStringLiteral("AppCrashed"), properties);
+}
+
+QJsonObject SensorEventService::adProperties(const QString& adId, const QString& openType, const QString& placement) const {
+    const QString osVersion = ConfigService::isRegistered() ? ConfigService::to().osVersion() : QString();
+    return {{"adsvr_id", adId}, {"adsvr_open_type", openType}, {"adsvr_type", placement}, {"os", kOs},
+            {"$os", kOs},       {"os_version", osVersion},      {"$os_version", osVersion}};
+}
+
+QCoro::Task<> SensorEventService::trackAdShow(QString adId, QString openType, QString placement) {
+    co_await pushEvent(QStringLiteral("adsvr_show"), adProperties(adId, openType, placement));
+}
+
+QCoro::Task<> SensorEventService::trackAdClick(QString adId, QString openType, QString placement) {
+    co_await pushEvent(QStringLiteral("adsvr_open"), adProperties(adId, openType, placement));
+}
+
+void SensorEventService::startCounting(const QString& name) {
+    auto timer = std::make_shared<QTimer>();
+    timer->setInterval(1000);
+    connect(timer.get(), &QTimer::timeout, this, [this, name] { m_durations[name] += 1; });
+    timer->start();
+    m_durationTimers.insert(name, timer);
+}
+
+void SensorEventService::trackTimerStart(const QString& name) {
+    m_durations[name] = 0;
+    m_durationTimers.remove(name);
+    startCounting(name);
+}
+
+void SensorEventService::trackTimerPause() { m_durationTimers.remove(QStringLiteral("ViewMovieSvr")); }
+
+void SensorEventService::trackTimerResume() {
+    m_durationTimers.remove(QStringLiteral("ViewMovieSvr"));
+    startCounting(QStringLiteral("ViewMovieSvr"));
+}
+
+void SensorEventService::trackTimerStop(const QString& name) { m_durationTimers.remove(name); }
+
+} // namespace velmoro

@@ -1,0 +1,231 @@
+#include "user_store.h"
+
+#include "common/apis/api.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/services/config_service.h"
+#include "common/services/storage_service.h"
+#include "common/services/translation_service.h"
+#include "crash_guard.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <vector>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcUser, "UserStore")
+
+struct Steps {
+    std::vector<UserStore::Step> cleared;
+    std::vector<UserStore::Step> changed;
+};
+Steps& steps() {
+    static Steps s;
+    return s;
+}
+
+QCoro::Task<> runGuarded(UserStore::Step step) {
+    try {
+        co_await step();
+    } catch (const std::exception& e) {
+        qCWarning(lcUser).noquote() << "per-user step failed:" << e.what();
+    }
+}
+} // namespace
+
+const QStringList& UserStore::avatars() {
+    static const QStringList list{
+        QStringLiteral("assets/images/icon_avatar_1.png"), QStringLiteral("assets/images/icon_avatar_2.png"),
+        QStringLiteral("assets/images/icon_avatar_3.png"), QStringLiteral("assets/images/icon_avatar_4.png")};
+    return list;
+}
+
+UserStore::UserStore(QObject* parent)
+    : QObject(parent) {}
+
+UserStore::~UserStore() = default;
+
+void UserStore::addTokenClearedStep(Step step) { steps().cleared.push_back(std::move(step)); }
+void UserStore::addTokenChangedStep(Step step) { steps().changed.push_back(std::move(step)); }
+void UserStore::clearSteps() { steps() = {}; }
+
+void UserStore::onInit() {
+    m_token = StorageStone::token();
+    m_workerPrevious = m_token;
+    m_workerRunning = true;
+    AuthInterceptor::setIsSignedIn([] { return UserStore::isRegistered() && !UserStore::to().token().isEmpty(); });
+    AuthInterceptor::setLogout([]() -> QCoro::Task<> {
+        if (UserStore::isRegistered()) co_await UserStore::to().expireSession();
+    });
+}
+
+void UserStore::onClose() { m_workerRunning = false; }
+
+QCoro::Task<> UserStore::onReady() {
+    if (m_token.isEmpty()) co_await tryLogin();
+    const QString stored = StorageStone::userInfo();
+    if (!stored.isEmpty()) {
+        try {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &error);
+            if (!doc.isObject())
+                throw std::runtime_error(error.error != QJsonParseError::NoError ? error.errorString().toStdString()
+                                                                                 : "not a JSON object");
+            setUserInfo(User::fromJson(doc.object()));
+        } catch (const std::exception& e) {
+            qCWarning(lcUser).noquote() << QStringLiteral("解析本地用户信息失败: ") + QString::fromUtf8(e.what());
+        }
+    }
+    m_userAvatar = StorageStone::userAvatar();
+    if (m_userAvatar.isEmpty()) {
+        m_userAvatar = avatars().at(QRandomGenerator::global()->bounded(static_cast<int>(avatars().size())));
+        co_await StorageStone::setUserAvatar(m_userAvatar);
+    }
+    Q_EMIT userAvatarChanged();
+}
+
+QString UserStore::deviceId() const {
+    if (ConfigService::isRegistered()) return ConfigService::to().deviceId();
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+
+void UserStore::setToken(const QString& token) {
+    if (token == m_token) return;
+    m_token = token;
+    Q_EMIT tokenChanged(m_token);
+    // The store's own worker: per-user data follows the token.
+    if (!m_workerRunning) return;
+    const QString previous = m_workerPrevious;
+    m_workerPrevious = token;
+    if (!previous.isEmpty() && token.isEmpty()) {
+        CrashGuard::spawn([this]() -> QCoro::Task<> { co_await onTokenCleared(); });
+    } else if (!token.isEmpty() && token != previous) {
+        CrashGuard::spawn([this]() -> QCoro::Task<> { co_await onTokenChanged(); });
+    }
+}
+
+void UserStore::setUserInfo(const User& user) {
+    if (user == m_userInfo) return;
+    m_userInfo = user;
+    Q_EMIT userInfoChanged();
+}
+
+QCoro::Task<> UserStore::onTokenCleared() {
+    const std::vector<Step> cleared = steps().cleared;
+    for (const Step& step : cleared) co_await runGuarded(step);
+    co_await tryLogin();
+}
+
+QCoro::Task<> UserStore::onTokenChanged() {
+    // Started together, awaited together.
+    std::vector<QCoro::Task<>> running;
+    for (const Step& step : steps().changed) running.push_back(runGuarded(step));
+    for (QCoro::Task<>& task : running) co_await std::move(task);
+}
+
+QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data) {
+    const QJsonValue token = data.toObject().value(QStringLiteral("token"));
+    if (!token.isString() || token.toString().isEmpty()) co_return false;
+    setToken(token.toString());
+    co_await StorageStone::setToken(token.toString());
+    co_return true;
+}
+
+QCoro::Task<bool> UserStore::tryLogin() {
+    try {
+        const ApiResult result = co_await Api::deviceSignIn(deviceId());
+        if (result.ok()) {
+            if (co_await takeToken(result.data)) {
+                co_await getProfile();
+                co_return true;
+            }
+            co_return false;
+        }
+        if (result.code == 403) {
+            qCInfo(lcUser) << "登入失败: 用户不存在，尝试注册访客";
+            co_return co_await registerGuest();
+        }
+        co_return false;
+    } catch (const std::exception& e) {
+        qCWarning(lcUser).noquote() << QStringLiteral("登入失败: ") + QString::fromUtf8(e.what());
+    }
+    co_return co_await registerGuest();
+}
+
+QCoro::Task<bool> UserStore::registerGuest() {
+    const ApiResult result = co_await Api::deviceSignUp(deviceId());
+    if (!result.ok()) co_return false;
+    co_return co_await takeToken(result.data);
+}
+
+QCoro::Task<> UserStore::login(QJsonObject answer) {
+    try {
+        const QJsonValue token = answer.value(QStringLiteral("token"));
+        if (!token.isString()) throw std::runtime_error("token is not text");
+        setToken(token.toString());
+        co_await StorageStone::setToken(token.toString());
+        co_await getProfile();
+    } catch (const std::exception& e) {
+        qCWarning(lcUser).noquote() << QStringLiteral("登录失败: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<bool> UserStore::getProfile() {
+    if (m_token.isEmpty()) co_return false;
+    try {
+        const ApiResult result = co_await Api::userProfile();
+        if (!result.ok()) co_return false;
+        const User user = User::fromJson(result.dataJson());
+        setUserInfo(user);
+        const QString json = QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
+        CrashGuard::spawn([json]() -> QCoro::Task<> { co_await StorageStone::setUserInfo(json); });
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcUser).noquote() << QStringLiteral("获取用户信息失败: ") + QString::fromUtf8(e.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<> UserStore::logout() {
+    co_await StorageStone::logout();
+    setUserInfo(User{});
+    setToken(QString());
+}
+
+QCoro::Task<> UserStore::expireSession() {
+    if (m_token.isEmpty()) co_return;
+    if (!isUser()) {
+        // A device token the service keeps rejecting must not turn into a sign-in loop.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (m_lastExpiryRelogin.isValid() && m_lastExpiryRelogin.secsTo(now) < kExpiryReloginPauseSeconds) {
+            qCWarning(lcUser) << "the fresh device token was rejected again; not signing in again now";
+            co_return;
+        }
+        m_lastExpiryRelogin = now;
+    }
+    co_await logout();
+}
+
+void UserStore::reloadUserInfo() {
+    CrashGuard::spawn([this]() -> QCoro::Task<> { co_await getProfile(); });
+}
+
+bool UserStore::isUser() const { return m_userInfo.mobile && !m_userInfo.mobile->isEmpty(); }
+
+bool UserStore::isUserLoading() const {
+    if (!m_userInfo.id) return true;
+    return !m_userInfo.username.has_value();
+}
+
+std::optional<QString> UserStore::displayUsername() const {
+    if (m_userInfo.username && !m_userInfo.username->isEmpty()) return *m_userInfo.username;
+    if (m_userInfo.id && !m_userInfo.id->isEmpty())
+        return trText(QStringLiteral("Velmoro")) + QLatin1Char('-') + *m_userInfo.id;
+    return std::nullopt;
+}
+
+} // namespace velmoro

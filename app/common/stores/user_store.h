@@ -1,0 +1,93 @@
+#pragma once
+
+#include "common/models/user.h"
+#include "common/utils/registry.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QQmlEngine>
+
+#include <functional>
+#include <optional>
+
+namespace velmoro {
+
+// The session: token, user record and built-in avatar. With no token it signs the device in
+// (creating the device account when the service does not know it). Everything per user
+// follows `token`: the store's own worker resets per-user data when it is cleared (and signs
+// the device in again) and reloads it when it changes; controllers mix in TokenListener.
+class UserStore : public QObject, public Registered<UserStore> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    VELMORO_QML_REGISTERED_SINGLETON(UserStore)
+    Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
+    Q_PROPERTY(velmoro::User userInfo READ userInfo NOTIFY userInfoChanged)
+    Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY userAvatarChanged)
+    Q_PROPERTY(bool isUser READ isUser NOTIFY userInfoChanged)
+    Q_PROPERTY(bool isUserLoading READ isUserLoading NOTIFY userInfoChanged)
+    Q_PROPERTY(QString displayUsername READ displayUsernameText NOTIFY userInfoChanged)
+public:
+    using Step = std::function<QCoro::Task<>()>;
+    static const QStringList& avatars();
+
+    explicit UserStore(QObject* parent = nullptr);
+    ~UserStore() override;
+
+    // onInit right after registration, onReady on the next turn of the event loop.
+    void onInit();
+    QCoro::Task<> onReady();
+    void onClose();
+
+    QCoro::Task<bool> tryLogin();
+    QCoro::Task<bool> registerGuest();
+    // The answer of the SMS login: takes its token and loads the profile.
+    QCoro::Task<> login(QJsonObject answer);
+    QCoro::Task<bool> getProfile();
+    QCoro::Task<> logout();
+    // The service rejected the token (401 after entering the app).
+    QCoro::Task<> expireSession();
+
+    QString token() const { return m_token; }
+    const User& userInfo() const { return m_userInfo; }
+    QString userAvatar() const { return m_userAvatar; }
+    bool isUser() const;
+    bool isUserLoading() const;
+    std::optional<QString> displayUsername() const;
+    QString displayUsernameText() const { return displayUsername().value_or(QString()); }
+    Q_INVOKABLE void reloadUserInfo();
+
+    // Per-user work of other features. Cleared steps run one after another (then the device
+    // signs in again); changed steps run together and are awaited together. Each step checks
+    // that what it touches is registered.
+    static void addTokenClearedStep(Step step);
+    static void addTokenChangedStep(Step step);
+    static void clearSteps();
+
+    // A device token rejected again this soon after an expiry-driven sign-in is not replaced.
+    static constexpr int kExpiryReloginPauseSeconds = 60;
+
+Q_SIGNALS:
+    void tokenChanged(const QString& token);
+    void userInfoChanged();
+    void userAvatarChanged();
+
+private:
+    void setToken(const QString& token);
+    void setUserInfo(const User& user);
+    QCoro::Task<> onTokenCleared();
+    QCoro::Task<> onTokenChanged();
+    QString deviceId() const;
+    QCoro::Task<bool> takeToken(const QJsonValue& data);
+
+    QString m_token;
+    User m_userInfo;
+    QString m_userAvatar;
+    QString m_workerPrevious;
+    bool m_workerRunning = false;
+    QDateTime m_lastExpiryRelogin;
+};
+
+} // namespace velmoro
