@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/mpv_player.h"
+
 #include <clocale>
 
 namespace velmoro {
@@ -7,6 +9,11 @@ namespace velmoro {
 void Engine::initialize() {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+}
+
+std::unique_ptr<Player> Engine::createPlayer() {
+    Engine::initialize();
+    return std::make_unique<MpvPlayer>();
 }
 
 } // namespace velmoro

@@ -1,0 +1,225 @@
+#include "engine/mpv_player.h"
+
+#include "engine/mpv_video_output.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+#include <QSize>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mpv/client.h>
+#include <vector>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcPlayer, "Player")
+
+enum Observed : uint64_t {
+    kPause = 1, kIdle, kTimePos, kDuration, kSpeed, kVolume, kPausedForCache, kCacheTime, kEof, kPlaylist,
+    kWidth, kHeight,
+};
+
+qint64 toMs(double seconds) { return static_cast<qint64>(std::llround(seconds * 1000.0)); }
+
+QStringList playlistOf(const mpv_node& node) {
+    QStringList files;
+    if (node.format != MPV_FORMAT_NODE_ARRAY) return files;
+    for (int i = 0; i < node.u.list->num; ++i) {
+        const mpv_node& entry = node.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP) continue;
+        for (int k = 0; k < entry.u.list->num; ++k)
+            if (qstrcmp(entry.u.list->keys[k], "filename") == 0 &&
+                entry.u.list->values[k].format == MPV_FORMAT_STRING)
+                files << QString::fromUtf8(entry.u.list->values[k].u.string);
+    }
+    return files;
+}
+} // namespace
+
+MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        qCCritical(lcPlayer) << "mpv_create failed";
+        return;
+    }
+    const bool gl = MpvVideoOutput::openGlAvailable();
+    mpv_set_option_string(m_mpv, "vo", "libmpv");
+    // Keep the last frame at the end so that the end is observable (eof-reached).
+    mpv_set_option_string(m_mpv, "keep-open", "yes");
+    // Hardware decoding only with an interop that needs no copy-back: the OpenGL path.
+    mpv_set_option_string(m_mpv, "hwdec", gl ? "auto-safe" : "no");
+    mpv_set_option_string(m_mpv, "idle", "yes");
+    mpv_set_option_string(m_mpv, "terminal", "no");
+    mpv_set_option_string(m_mpv, "input-default-bindings", "no");
+    mpv_set_option_string(m_mpv, "osc", "no");
+    mpv_set_option_string(m_mpv, "ytdl", "no");
+    mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
+    mpv_set_option_string(m_mpv, "sub-margin-y", "24");
+    mpv_set_option_string(m_mpv, "pause", "yes");
+    if (mpv_initialize(m_mpv) < 0) {
+        qCCritical(lcPlayer) << "mpv_initialize failed";
+        mpv_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_request_log_messages(m_mpv, "error");
+    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kIdle, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kVolume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kPlaylist, "playlist", MPV_FORMAT_NODE);
+    mpv_observe_property(m_mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
+    m_output = new MpvVideoOutput(m_mpv, this);
+    mpv_set_wakeup_callback(
+        m_mpv,
+        [](void* self) {
+            auto* player = static_cast<MpvPlayer*>(self);
+            if (player->m_wakeupPending.exchange(true)) return;
+            QMetaObject::invokeMethod(player, &MpvPlayer::handleEvents, Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvPlayer::~MpvPlayer() {
+    if (!m_mpv) return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    delete m_output; // the render context goes before the core
+    m_output = nullptr;
+    mpv_terminate_destroy(m_mpv);
+}
+
+VideoOutput* MpvPlayer::videoOutput() const { return m_output; }
+
+void MpvPlayer::command(std::initializer_list<const char*> args) {
+    if (!m_mpv) return;
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    mpv_command_async(m_mpv, 0, argv.data());
+}
+
+QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
+    if (!m_mpv) co_return false;
+    updateCompleted(false);
+    int pause = play ? 0 : 1;
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
+    const QByteArray u = url.toUtf8();
+    command({"loadfile", u.constData(), "replace"});
+    using namespace std::chrono_literals;
+    const auto result = co_await qCoro(this, &MpvPlayer::openFinished, 30s);
+    co_return result.has_value() && *result;
+}
+
+void MpvPlayer::play() {
+    if (!m_mpv) return;
+    // At the end, playing again starts over, as a viewer expects from the play button.
+    if (completed()) command({"seek", "0", "absolute"});
+    int pause = 0;
+    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
+}
+
+void MpvPlayer::pause() {
+    if (!m_mpv) return;
+    int pause = 1;
+    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
+}
+
+void MpvPlayer::stop() { command({"stop"}); }
+
+void MpvPlayer::seek(qint64 positionMs) {
+    qint64 target = std::max<qint64>(positionMs, 0);
+    if (duration() > 0) target = std::min(target, duration());
+    const QByteArray secs = QByteArray::number(static_cast<double>(target) / 1000.0, 'f', 3);
+    command({"seek", secs.constData(), "absolute+exact"});
+}
+
+void MpvPlayer::setRate(double rate) {
+    if (!m_mpv || rate <= 0) return;
+    mpv_set_property_async(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE, &rate);
+}
+
+void MpvPlayer::setVolume(double volume) {
+    if (!m_mpv) return;
+    double v = std::clamp(volume, 0.0, 100.0);
+    mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvPlayer::next() { command({"playlist-next"}); }
+void MpvPlayer::previous() { command({"playlist-prev"}); }
+
+void MpvPlayer::setSubtitleBottomMargin(int pixels) {
+    if (!m_mpv) return;
+    int64_t v = std::max(pixels, 0);
+    mpv_set_property_async(m_mpv, 0, "sub-margin-y", MPV_FORMAT_INT64, &v);
+}
+
+void MpvPlayer::handleEvents() {
+    m_wakeupPending = false;
+    while (m_mpv) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::refreshPlaying() { updatePlaying(!m_idle && !m_paused && duration() > 0); }
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<const mpv_event_property*>(event.data);
+        const bool none = p->format == MPV_FORMAT_NONE;
+        const auto flag = [&] { return !none && *static_cast<int*>(p->data) != 0; };
+        const auto number = [&] { return none ? 0.0 : *static_cast<double*>(p->data); };
+        switch (event.reply_userdata) {
+        case kPause: m_paused = flag(); refreshPlaying(); break;
+        case kIdle: m_idle = flag(); refreshPlaying(); break;
+        case kTimePos: updatePosition(toMs(number())); break;
+        case kDuration: updateDuration(toMs(number())); refreshPlaying(); break;
+        case kSpeed: if (!none) updateRate(number()); break;
+        case kVolume: if (!none) updateVolume(number()); break;
+        case kPausedForCache: updateBuffering(flag()); break;
+        case kCacheTime: updateBufferedPosition(toMs(number())); break;
+        case kEof: updateCompleted(flag()); break;
+        case kPlaylist: updatePlaylist(none ? QStringList() : playlistOf(*static_cast<mpv_node*>(p->data))); break;
+        case kWidth:
+        case kHeight: {
+            int64_t w = 0, h = 0;
+            mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w);
+            mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h);
+            if (m_output) m_output->setVideoSize(QSize(static_cast<int>(w), static_cast<int>(h)));
+            break;
+        }
+        default: break;
+        }
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        emit openFinished(true);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString text = QString::fromUtf8(mpv_error_string(end->error));
+            qCWarning(lcPlayer) << "playback failed:" << text;
+            emit error(text);
+            emit openFinished(false);
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+        qCDebug(lcPlayer) << msg->prefix << QString::fromUtf8(msg->text).trimmed();
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace velmoro

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmoro {
+
+// The picture of one player. It renders every frame itself, shown or not, so that a player
+// plays the same whether zero, one or several views show it.
+class VideoOutput : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
+public:
+    using QObject::QObject;
+
+    // Either an OpenGL texture shared with Qt Quick's contexts, or (software path) an image.
+    virtual bool usesTexture() const = 0;
+    virtual unsigned textureId() const { return 0; }
+    virtual QImage image() const { return {}; }
+    virtual QSize videoSize() const = 0;
+    // Counts rendered frames; views compare it to skip unchanged frames.
+    virtual quint64 frameNumber() const = 0;
+
+signals:
+    void frameReady();
+    void videoSizeChanged();
+};
+
+} // namespace velmoro

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/video_output.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmoro {
+
+// Shows one VideoOutput, letterboxed. Any number of views may show the same output.
+class VideoView : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(velmoro::VideoOutput* output READ output WRITE setOutput NOTIFY outputChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
+public:
+    explicit VideoView(QQuickItem* parent = nullptr);
+
+    VideoOutput* output() const { return m_output; }
+    void setOutput(VideoOutput* output);
+    bool hasFrame() const { return m_output && m_output->frameNumber() > 0; }
+
+    // The rectangle the picture fills inside `size`, keeping the video's aspect.
+    static QRectF fitRect(QSizeF size, QSize video);
+
+signals:
+    void outputChanged();
+    void hasFrameChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+
+private:
+    QPointer<VideoOutput> m_output;
+    QMetaObject::Connection m_frameConnection;
+    bool m_hadFrame = false;
+};
+
+} // namespace velmoro

@@ -1,0 +1,117 @@
+// Plays generated clips through the real libmpv (software render path, offscreen).
+#include "engine/engine.h"
+#include "engine/mpv_player.h"
+#include "engine/video_output.h"
+#include "engine/video_view.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace velmoro;
+
+class TestEngine : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_clip;
+
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("ffmpeg is not installed");
+        m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f",
+                      "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                      "-c:a", "aac", "-shortest", m_clip});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        Engine::initialize();
+    }
+
+    void playsToTheEnd() {
+        MpvPlayer player;
+        QVERIFY(player.videoOutput());
+        QSignalSpy durations(&player, &Player::durationChanged);
+        QSignalSpy positions(&player, &Player::positionChanged);
+        QSignalSpy completed(&player, &Player::completedChanged);
+        QSignalSpy frames(player.videoOutput(), &VideoOutput::frameReady);
+        QSignalSpy errors(&player, &Player::error);
+
+        // Opened before any view exists: the render context was made with the player.
+        QVERIFY(test::await(player.open(m_clip, true)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.completed(), 15000);
+
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!durations.isEmpty());
+        QVERIFY(qAbs(player.duration() - 3000) <= 100);
+        // Change-only: the duration went from zero to the length once.
+        QCOMPARE(durations.count(), 1);
+        QVERIFY(positions.count() >= 10);
+        qint64 last = -1;
+        for (const auto& args : positions) {
+            const qint64 p = args.at(0).toLongLong();
+            QVERIFY2(p >= last, "positions go forward while playing");
+            last = p;
+        }
+        QVERIFY(last >= player.duration() - 100);
+        QCOMPARE(completed.last().at(0).toBool(), true);
+        QVERIFY(!player.playing());
+        QVERIFY(frames.count() >= 10);
+        QCOMPARE(player.videoOutput()->videoSize(), QSize(320, 240));
+        QCOMPARE(player.videoOutput()->image().size(), QSize(320, 240));
+        QCOMPARE(player.playlist(), QStringList{m_clip});
+    }
+
+    void seeksAreClampedAndStopUnloads() {
+        MpvPlayer player;
+        QVERIFY(test::await(player.open(m_clip, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 0, 5000);
+        QVERIFY(!player.playing());
+
+        player.seek(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.position() - 1500) <= 50, 5000);
+        player.seek(-4000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.position(), qint64(0), 5000);
+        player.seek(60000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.completed(), 5000);
+        QVERIFY(player.position() <= player.duration());
+
+        player.setRate(2.0);
+        QTRY_COMPARE_WITH_TIMEOUT(player.rate(), 2.0, 2000);
+        player.setVolume(150);
+        QTRY_COMPARE_WITH_TIMEOUT(player.volume(), 100.0, 2000);
+
+        player.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(player.duration(), qint64(0), 5000);
+        QVERIFY(!player.playing());
+    }
+
+    void severalPlayersAndViewsAtOnce() {
+        MpvPlayer a, b;
+        VideoView first, second;
+        first.setOutput(a.videoOutput());
+        second.setOutput(a.videoOutput());
+        QVERIFY(test::await(a.open(m_clip, true)));
+        QVERIFY(test::await(b.open(m_clip, true)));
+        QTRY_VERIFY_WITH_TIMEOUT(first.hasFrame() && second.hasFrame(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.completed() && b.completed(), 15000);
+    }
+
+    void aMissingFileFails() {
+        MpvPlayer player;
+        QSignalSpy errors(&player, &Player::error);
+        QVERIFY(!test::await(player.open(m_dir.filePath(QStringLiteral("missing.mp4")), true)));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(player.duration(), qint64(0));
+    }
+
+    void fitRectKeepsTheAspect() {
+        QCOMPARE(VideoView::fitRect(QSizeF(400, 400), QSize(320, 240)), QRectF(0, 50, 400, 300));
+        QCOMPARE(VideoView::fitRect(QSizeF(200, 100), QSize(0, 0)), QRectF(0, 0, 200, 100));
+    }
+};
+
+VELMORO_TEST_MAIN(TestEngine)
+#include "tst_engine.moc"
