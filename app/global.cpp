@@ -1,5 +1,6 @@
 #include "global.h"
 
+#include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
 #include "common/services/crash_reporter_service.h"
 #include "common/services/localization_service.h"
@@ -117,6 +118,7 @@ void Global::getPut() {
     QTimer::singleShot(0, &userStore, [&userStore] {
         CrashGuard::spawn([&userStore]() -> QCoro::Task<> { co_await userStore.onReady(); });
     });
+    ApiUrl::initializeDomains();
 }
 
 } // namespace velmoro
