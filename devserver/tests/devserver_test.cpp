@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
@@ -97,13 +96,18 @@ public:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         std::string out = (m_dir / "stdout.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (posix_spawn(&m_pid, g_binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        m_pid = fork();
+        if (m_pid == 0) {
+            // A test killed by a time-out must not leave its server holding ports.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(fd, 1);
+            execv(g_binary.c_str(), argv.data());
+            _exit(127);
+        }
+        if (m_pid < 0)
             throw std::runtime_error("cannot start " + g_binary);
-        posix_spawn_file_actions_destroy(&actions);
         for (int i = 0; i < 200 && !fs::exists(m_dir / "ports.json"); ++i) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
