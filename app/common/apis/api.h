@@ -64,7 +64,7 @@ public:
     static QCoro::Task<ApiResult> deviceSignUp(QString uid);
     static QCoro::Task<ApiResult> mobileGenerate(QString number, QString code);
     static QCoro::Task<ApiResult> mobileSignIn(QString number, QString code, QString passcode, QString newKey);
-    static QCoro::Task<ApiResult> userProfile(); // "/AppUser/showOne"
+    static QCoro::Task<ApiResult> userProfile(); // ApiPaths::appUserShowOne
     static QCoro::Task<ApiResult> getUserConfig();
     static QCoro::Task<ApiResult> setUserConfig(QJsonObject configs);
     // limit: 20 for the history page, 4 for the tool bar, 100 for a player's look-up.

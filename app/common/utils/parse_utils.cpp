@@ -4,13 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
 
 namespace velmoro {
 namespace {
-// JSON keeps whether a number was written as an integer ("3") or not ("3.0").
+// QJsonValue keeps whole numbers as integers, even when written "3.0": those print as "3".
 bool isIntegerNumber(const QJsonValue& value) {
     return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
 }
@@ -78,9 +79,15 @@ std::optional<QString> ParseUtils::parseHttpUrl(const QString& input) {
         else
             escaped += c;
     }
+    // Another scheme ("ftp://...") is refused rather than buried under "https://".
+    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (otherScheme.match(escaped).hasMatch() && !escaped.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !escaped.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return std::nullopt;
     if (escaped.startsWith(QLatin1String("//")))
         escaped.prepend(QStringLiteral("https:"));
-    else if (!escaped.startsWith(QLatin1String("http://")) && !escaped.startsWith(QLatin1String("https://")))
+    else if (!escaped.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+             !escaped.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         escaped.prepend(QStringLiteral("https://"));
     const QUrl url(escaped, QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;

@@ -15,7 +15,8 @@ public:
     static qint64 parseInt(const QJsonValue& value);
     // Any number as floating point; a text parsed as a floating-point number; anything else 0.
     static double parseDouble(const QJsonValue& value);
-    // Text unchanged; 3 gives "3", 3.0 gives "3.0", 0.1 gives "0.1"; null/undefined give `fallback`.
+    // Text unchanged; a whole number as its decimal text (QJsonValue cannot tell 3.0 from 3,
+    // so both give "3"); other numbers in their shortest form; null/undefined give `fallback`.
     static QString parseString(const QJsonValue& value, const QString& fallback = QString());
     // A normalised http(s) link: trimmed, whitespace as %20, "https:" before "//", "https://" when
     // no scheme; none unless it parses with an http(s) scheme and a host.

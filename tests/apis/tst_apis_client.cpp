@@ -1,0 +1,499 @@
+// The service API client against HTTPS servers in this process: envelope, retries, host
+// accounting, time-outs, headers, session expiry, logging and the endpoint catalogue.
+
+#include "build_config.h"
+#include "common/apis/api.h"
+#include "common/apis/api_logger.h"
+#include "common/apis/api_paths.h"
+#include "common/apis/api_provider.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/apis/domain_pool.h"
+#include "common/services/storage_service.h"
+#include "common/widgets/global_loading.h"
+#include "https_test_server.h"
+#include "support/test_support.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+using namespace velmoro;
+using namespace std::chrono_literals;
+
+using Call = std::function<QCoro::Task<ApiResult>()>;
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+class NoSecretStore : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
+    QCoro::Task<bool> write(const QString&, const QString&) override { co_return false; }
+    QCoro::Task<bool> remove(const QString&) override { co_return false; }
+};
+
+QStringList s_log;
+void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    s_log << QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + message;
+}
+
+QJsonObject bodyOf(const test::HttpRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
+
+DomainConfig entry(const QString& host) {
+    for (const DomainConfig& d : ApiUrl::manager().domains())
+        if (d.domain == host) return d;
+    return {};
+}
+} // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+
+    test::TestAuthority m_authority;
+    std::unique_ptr<test::HttpsTestServer> m_a;
+    std::unique_ptr<test::HttpsTestServer> m_b;
+    QTemporaryDir m_dir;
+
+    ApiProvider& api() { return ApiProvider::instance(); }
+
+    // Pool of exactly these hosts (given weights); the first request goes to `first`.
+    void usePool(const QList<QPair<QString, int>>& hosts, const QString& first) {
+        MultiDomainManager& pool = ApiUrl::manager();
+        pool.clear();
+        pool.addDomain(first, 1);
+        api().resetBaseUrl();
+        QCOMPARE(api().baseUrl(), QStringLiteral("https://") + first + QStringLiteral("/Pc"));
+        pool.clear();
+        for (const auto& [host, weight] : hosts) pool.addDomain(host, weight);
+    }
+
+    void useOnly(const QString& host) { usePool({{host, 1}}, host); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_authority.create(&error), qPrintable(error));
+        api().addCaCertificates({m_authority.ca()});
+        ApiUrl::setHostSettings({});
+        auto storage = std::make_unique<StorageService>();
+        storage->setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+        storage->setSecretStore(std::make_unique<NoSecretStore>());
+        test::await(storage->init());
+        Registry::put(std::move(storage));
+    }
+
+    void init() {
+        m_a = std::make_unique<test::HttpsTestServer>(m_authority.server());
+        m_b = std::make_unique<test::HttpsTestServer>(m_authority.server());
+        api().setTimeouts({});
+        api().setRetryDelay(200ms);
+        AuthInterceptor::resetHooks();
+        test::await(StorageStone::setToken(QString()));
+        useOnly(m_a->host());
+    }
+
+    void envelope_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QByteArray>("data");
+
+        QTest::newRow("string code") << 200 << QByteArray("OK") << QByteArray("{\"code\":\"200\",\"msg\":\"ok\",\"data\":{\"a\":1}}")
+                                     << 200 << "ok" << QByteArray("{\"a\":1}");
+        QTest::newRow("numeric code") << 200 << QByteArray("OK") << QByteArray("{\"code\":403,\"msg\":\"no account\",\"data\":null}")
+                                      << 403 << "no account" << QByteArray("null");
+        QTest::newRow("message instead of msg") << 200 << QByteArray("OK") << QByteArray("{\"code\":500,\"message\":\"broken\"}")
+                                                << 500 << "broken" << QByteArray("null");
+        QTest::newRow("no code") << 200 << QByteArray("OK") << QByteArray("{\"msg\":\"hi\",\"data\":[1,2]}") << -1 << "hi"
+                                 << QByteArray("[1,2]");
+        QTest::newRow("204 no body") << 204 << QByteArray("No Content") << QByteArray() << 204 << "No Content"
+                                     << QByteArray("null");
+        QTest::newRow("201 with envelope") << 201 << QByteArray("Created") << QByteArray("{\"code\":200}") << 201
+                                           << "Created" << QByteArray("null");
+        QTest::newRow("not json") << 200 << QByteArray("OK") << QByteArray("<html>") << -1 << "FormatException*"
+                                  << QByteArray("null");
+        QTest::newRow("json array") << 200 << QByteArray("OK") << QByteArray("[1]") << -1 << "FormatException*"
+                                    << QByteArray("null");
+        QTest::newRow("code not numeric") << 200 << QByteArray("OK") << QByteArray("{\"code\":\"abc\",\"msg\":\"x\"}") << -1
+                                          << "FormatException*" << QByteArray("null");
+        QTest::newRow("message not text keeps code") << 200 << QByteArray("OK") << QByteArray("{\"code\":200,\"msg\":5}")
+                                                     << 200 << "FormatException*" << QByteArray("null");
+    }
+
+    void envelope() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, body);
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        QFETCH(QByteArray, data);
+        m_a->setHandler([&](const test::HttpRequest&) { return test::HttpResponse{status, reason, body, false}; });
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/Config/Test")));
+
+        QCOMPARE(result.code, code);
+        if (msg.endsWith(QLatin1Char('*')))
+            QVERIFY2(result.msg.startsWith(msg.chopped(1)), qPrintable(result.msg));
+        else
+            QCOMPARE(result.msg, msg);
+        const QJsonDocument expected = QJsonDocument::fromJson("[" + data + "]");
+        QCOMPARE(result.data, expected.array().at(0));
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(m_a->requests()[0].path, QByteArray("/Pc/Config/Test"));
+        QCOMPARE(m_a->requests()[0].method, QByteArray("POST"));
+    }
+
+    void dataViewsNeverFail() {
+        ApiResult result;
+        result.data = QJsonArray{1};
+        QCOMPARE(result.dataJson(), QJsonObject());
+        QCOMPARE(result.dataList(), QJsonArray{1});
+        result.data = QJsonValue(QStringLiteral("x"));
+        QCOMPARE(result.dataList(), QJsonArray());
+    }
+
+    void clientErrorIsNotRetried() {
+        m_a->setHandler([](const test::HttpRequest&) {
+            return test::HttpResponse::json("{\"message\":\"no such thing\"}", 404, "Not Found");
+        });
+        const ApiResult result = test::await(api().post(QStringLiteral("/Missing")));
+        QCOMPARE(result.code, 404);
+        QCOMPARE(result.msg, QStringLiteral("no such thing"));
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(entry(m_a->host()).failureCount, 0);
+    }
+
+    void clientErrorWithoutMessageShowsStatusText() {
+        m_a->setHandler([](const test::HttpRequest&) { return test::HttpResponse::json("", 403, "Forbidden"); });
+        const ApiResult result = test::await(api().post(QStringLiteral("/Forbidden")));
+        QCOMPARE(result.code, 403);
+        QCOMPARE(result.msg, QStringLiteral("Forbidden"));
+    }
+
+    // Three 503 answers: three attempts 200 ms apart, each failure counted on the host that
+    // answered it, whichever host a fresh pick would have named.
+    void serverErrorsAreRetriedAndCountedOnTheHostsThatAnswered() {
+        const auto unavailable = [](const test::HttpRequest&) {
+            return test::HttpResponse::json("{\"message\":\"busy\"}", 503, "Service Unavailable");
+        };
+        m_a->setHandler(unavailable);
+        m_b->setHandler(unavailable);
+        usePool({{m_a->host(), 1}, {m_b->host(), 1}}, m_a->host());
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/Busy")));
+
+        QCOMPARE(result.code, 503);
+        QCOMPARE(result.msg, QStringLiteral("busy"));
+        const qsizetype onA = m_a->requests().size();
+        const qsizetype onB = m_b->requests().size();
+        QCOMPARE(onA + onB, 3);
+        QCOMPARE(entry(m_a->host()).failureCount, onA);
+        QCOMPARE(entry(m_b->host()).failureCount, onB);
+        QList<qint64> times;
+        for (const auto& r : m_a->requests()) times << r.receivedAtMs;
+        for (const auto& r : m_b->requests()) times << r.receivedAtMs;
+        std::sort(times.begin(), times.end());
+        for (int i = 1; i < times.size(); ++i) QVERIFY2(times[i] - times[i - 1] >= 190, "retries wait 200 ms");
+    }
+
+    void timeoutsGiveTimeoutMessage_data() {
+        QTest::addColumn<bool>("handshake");
+        QTest::newRow("no answer after the request") << true;
+        QTest::newRow("no TLS handshake") << false;
+    }
+
+    void timeoutsGiveTimeoutMessage() {
+        QFETCH(bool, handshake);
+        QTcpServer mute; // accepts connections and says nothing
+        QList<QTcpSocket*> held;
+        QObject::connect(&mute, &QTcpServer::newConnection, &mute, [&] {
+            while (QTcpSocket* s = mute.nextPendingConnection()) held << s;
+        });
+        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+        const QString host = handshake ? m_a->host() : QStringLiteral("127.0.0.1:%1").arg(mute.serverPort());
+        m_a->setHandler([](const test::HttpRequest&) { return test::HttpResponse{200, "OK", {}, true}; });
+        useOnly(host);
+        api().setTimeouts({300ms, 300ms, 300ms});
+        api().setRetryDelay(10ms);
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/Slow")));
+
+        QCOMPARE(result.code, -1);
+        QCOMPARE(result.msg, QStringLiteral("请求超时"));
+        if (handshake) QCOMPARE(m_a->requests().size(), 3);
+        QCOMPARE(entry(host).failureCount, 3);
+        QVERIFY(!entry(host).isAvailable);
+    }
+
+    void refusedPortGivesFailureMessage() {
+        const QString dead = QStringLiteral("127.0.0.1:%1").arg(test::refusedPort());
+        useOnly(dead);
+        api().setRetryDelay(10ms);
+        const ApiResult result = test::await(api().post(QStringLiteral("/Nobody")));
+        QCOMPARE(result.code, -1);
+        QCOMPARE(result.msg, QStringLiteral("请求失败"));
+        QCOMPARE(entry(dead).failureCount, 3);
+        QCOMPARE(ApiUrl::manager().getCurrentDomain(), std::nullopt);
+    }
+
+    void untrustedCertificateIsRefusedWithoutRetry() {
+        test::HttpsTestServer stranger(m_authority.stranger());
+        useOnly(stranger.host());
+        const ApiResult result = test::await(api().post(QStringLiteral("/Stranger")));
+        QCOMPARE(result.code, -1);
+        QCOMPARE(result.msg, QStringLiteral("请求失败"));
+        QCOMPARE(stranger.requests().size(), 0);
+        QCOMPARE(entry(stranger.host()).failureCount, 0);
+    }
+
+    // A dead first host: the retry moves to the live one, which then stays the address.
+    void failoverMovesToAnotherHost() {
+        const QString dead = QStringLiteral("127.0.0.1:%1").arg(test::refusedPort());
+        m_a->setHandler([](const test::HttpRequest&) { return test::HttpResponse::json("{\"code\":200}"); });
+        usePool({{dead, 0}, {m_a->host(), 1}}, dead); // weight 0: never picked again
+
+        QCOMPARE(test::await(api().post(QStringLiteral("/One"))).code, 200);
+        QCOMPARE(entry(dead).failureCount, 1);
+        QCOMPARE(m_a->requests().size(), 1);
+
+        QCOMPARE(test::await(api().post(QStringLiteral("/Two"))).code, 200);
+        QCOMPARE(m_a->requests().size(), 2);
+        QCOMPARE(api().baseUrl(), QStringLiteral("https://") + m_a->host() + QStringLiteral("/Pc"));
+    }
+
+    // The success lands on the host that answered, not on whatever a new pick names.
+    void hostRecoversAfterItsOwnSuccess() {
+        m_a->setHandler([](const test::HttpRequest&) { return test::HttpResponse::json("{\"code\":200}"); });
+        usePool({{m_b->host(), 1000}, {m_a->host(), 1}}, m_a->host());
+        ApiUrl::manager().recordDomainFailure(m_a->host());
+        ApiUrl::manager().recordDomainFailure(m_a->host());
+        ApiUrl::manager().recordDomainFailure(m_b->host());
+
+        QCOMPARE(test::await(api().post(QStringLiteral("/Fine"))).code, 200);
+
+        QCOMPARE(entry(m_a->host()).failureCount, 0);
+        QCOMPARE(entry(m_b->host()).failureCount, 1);
+        QCOMPARE(m_b->requests().size(), 0);
+    }
+
+    void headers_data() {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("signed in") << QStringLiteral("tok-123");
+        QTest::newRow("no token") << QString();
+    }
+
+    void headers() {
+        QFETCH(QString, token);
+        test::await(StorageStone::setToken(token));
+        test::await(api().post(QStringLiteral("/H"), {}, {{"code", "mine"}, {"Token", "forged"}, {"x-extra", "1"}}));
+        QCOMPARE(m_a->requests().size(), 1);
+        const auto& h = m_a->requests()[0].headers;
+        QCOMPARE(h.contains("token"), !token.isEmpty());
+        if (!token.isEmpty()) QCOMPARE(h.value("token"), token.toUtf8());
+        QCOMPARE(h.value("code"), QByteArray("QZ001"));
+        QCOMPARE(h.value("app-ver"), QByteArray(build::kAppVersion) + ".0");
+        QCOMPARE(h.value("api-ver"), h.value("app-ver"));
+        QCOMPARE(h.value("content-type"), QByteArray("application/json"));
+        QCOMPARE(h.value("x-extra"), QByteArray("1"));
+    }
+
+    void sessionExpiry_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("entered");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("hasChannels");
+        QTest::addColumn<bool>("expires");
+
+        const QByteArray code401 = "{\"code\":401,\"msg\":\"expired\"}";
+        QTest::newRow("envelope 401, signed in") << 200 << code401 << true << true << true << true;
+        QTest::newRow("string code 401") << 200 << QByteArray("{\"code\":\"401\"}") << true << true << true << true;
+        QTest::newRow("HTTP 401, signed in") << 401 << QByteArray("{\"message\":\"expired\"}") << true << true << true
+                                             << true;
+        QTest::newRow("no channels: category page") << 200 << code401 << true << true << false << true;
+        QTest::newRow("signed out") << 200 << code401 << true << false << true << false;
+        QTest::newRow("before entering the app") << 200 << code401 << false << true << true << false;
+        QTest::newRow("code 200") << 200 << QByteArray("{\"code\":200}") << true << true << true << false;
+    }
+
+    void sessionExpiry() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, entered);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, hasChannels);
+        QFETCH(bool, expires);
+        m_a->setHandler([&](const test::HttpRequest&) {
+            return test::HttpResponse::json(body, status, status == 200 ? "OK" : "Unauthorized");
+        });
+        QStringList steps;
+        AuthInterceptor::setHasEnteredApp([&] { return entered; });
+        AuthInterceptor::setIsSignedIn([&] { return signedIn; });
+        AuthInterceptor::setLogout([&]() -> QCoro::Task<> {
+            steps << QStringLiteral("logout:loading=%1").arg(GlobalLoading::instance().isVisible());
+            co_await StorageStone::logout();
+        });
+        AuthInterceptor::setClearAccountPages([&] { steps << QStringLiteral("clear"); });
+        AuthInterceptor::setSelectFirstChannel([&] {
+            steps << QStringLiteral("channel");
+            return hasChannels;
+        });
+        AuthInterceptor::setShowCategoryPage([&] { steps << QStringLiteral("category"); });
+        test::await(StorageStone::setToken(QStringLiteral("phone-token")));
+        GlobalLoading::show();
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/AppUser/Any")));
+
+        QCOMPARE(result.code, status == 401 ? 401 : QJsonDocument::fromJson(body)["code"].toVariant().toInt());
+        QStringList expected;
+        if (expires) {
+            expected = {QStringLiteral("logout:loading=0"), QStringLiteral("clear"), QStringLiteral("channel")};
+            if (!hasChannels) expected << QStringLiteral("category");
+        }
+        QCOMPARE(steps, expected);
+        QCOMPARE(StorageStone::token().isEmpty(), expires);
+        QCOMPARE(m_a->requests().size(), 1);
+        GlobalLoading::dismiss();
+    }
+
+    // Secrets in headers and bodies, both ways, never reach the log.
+    void loggerNeverPrintsSecrets() {
+        m_a->setHandler([](const test::HttpRequest&) {
+            return test::HttpResponse::json("{\"code\":200,\"data\":{\"token\":\"srv-TOKEN-456\",\"name\":\"n\"}}");
+        });
+        test::await(StorageStone::setToken(QStringLiteral("tok-SECRET-123")));
+        QLoggingCategory::setFilterRules(QStringLiteral("velmoro.api.log.debug=true"));
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        const ApiResult result = test::await(Api::mobileSignIn(QStringLiteral("13800138000"), QStringLiteral("86"),
+                                                                QStringLiteral("987654"), QStringLiteral("device-XYZ")));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QCOMPARE(result.dataJson().value(QStringLiteral("token")).toString(), QStringLiteral("srv-TOKEN-456"));
+        const QString log = s_log.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("/Pc/Mobile/signIn")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("<-- 200")));
+        for (const char* secret : {"tok-SECRET-123", "srv-TOKEN-456", "987654", "13800138000", "device-XYZ"})
+            QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+    }
+
+    void catalogue_data() {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("play list") << Call([] { return Api::getOnePlayList(QStringLiteral("42")); })
+                                   << ApiPaths::getOnePlayList << QByteArray("{\"vod_id\":\"42\",\"pageSize\":2000,\"page\":1}");
+        QTest::newRow("episode detail") << Call([] { return Api::vurlDetailShowOne(QStringLiteral("42"), 7); })
+                                        << ApiPaths::vurlDetailShowOne << QByteArray("{\"vod_id\":\"42\",\"vurl_id\":7}");
+        QTest::newRow("short videos, no channel") << Call([] { return Api::microGetList(QJsonValue(), 12, 3); })
+                                                  << ApiPaths::microGetList << QByteArray("{\"pageSize\":12,\"page\":3}");
+        QTest::newRow("short videos, channel") << Call([] { return Api::microGetList(5, 12, 1); }) << ApiPaths::microGetList
+                                               << QByteArray("{\"micro_type\":5,\"pageSize\":12,\"page\":1}");
+        QTest::newRow("channels") << Call([] { return Api::indexPid(); }) << ApiPaths::indexPid
+                                  << QByteArray("{\"app_id\":1,\"type\":1,\"phone_type\":6}");
+        QTest::newRow("search") << Call([] { return Api::searchGetConditionList({QStringLiteral("k"), 1, {}, {}, {}}, 2); })
+                                << ApiPaths::searchGetConditionList
+                                << QByteArray("{\"keywords\":\"k\",\"area\":1,\"year\":null,\"tid\":null,\"sort\":null,\"lang\":0,\"class\":\"\",\"page\":2,\"pageSize\":10}");
+        QTest::newRow("hot words") << Call([] { return Api::searchShowHots(); }) << ApiPaths::searchShowHots
+                                   << QByteArray("{\"page\":1,\"limit\":10}");
+        QTest::newRow("device sign-in") << Call([] { return Api::deviceSignIn(QStringLiteral("guid")); })
+                                        << ApiPaths::deviceSignIn << QByteArray("{\"phone_type\":6,\"uid\":\"guid\"}");
+        QTest::newRow("history add")
+            << Call([] {
+                   return Api::userHistoryAdd({QStringLiteral("9"), QStringLiteral("T"), 3600, 61, QStringLiteral("第1集"), 33,
+                                               QStringLiteral("https://v/1.m3u8")});
+               })
+            << ApiPaths::userHistoryAdd
+            << QByteArray("{\"app_id\":1,\"phone_type\":6,\"vod_id\":\"9\",\"play_title\":\"T\",\"totaltime\":3600,\"nowtime\":61,\"episode\":\"第1集\",\"vurl_id\":33,\"play_url\":\"https://v/1.m3u8\"}");
+        QTest::newRow("history delete: ids as text") << Call([] { return Api::userHistoryDelete(QStringLiteral("17")); })
+                                                     << ApiPaths::userHistoryDelete
+                                                     << QByteArray("{\"app_id\":1,\"phone_type\":6,\"ids\":\"[17]\"}");
+        QTest::newRow("collections") << Call([] { return Api::userCollectNewIndex(2); }) << ApiPaths::userCollectNewIndex
+                                     << QByteArray("{\"app_id\":1,\"phone_type\":6,\"t_id\":2,\"page\":1,\"page_size\":10000}");
+        QTest::newRow("invite records") << Call([] { return Api::inviteRecord(2, 20); }) << ApiPaths::inviteRecord
+                                        << QByteArray("{\"page\":2,\"page_size\":20}");
+        QTest::newRow("category without pid") << Call([] { return Api::categoryList(std::nullopt); })
+                                              << ApiPaths::categoryList << QByteArray("{\"pid\":null}");
+        QTest::newRow("event: properties as text")
+            << Call([] { return Api::pushEvent(QStringLiteral("AppStart"), QStringLiteral("u1"), {{"a", 1}}); })
+            << ApiPaths::pushEvent
+            << QByteArray("{\"event\":\"AppStart\",\"phone_key\":\"u1\",\"properties\":\"{\\\"a\\\":1}\"}");
+        QTest::newRow("version") << Call([] { return Api::versionNewIndex(); }) << ApiPaths::versionNewIndex
+                                 << QByteArray("{\"app_uid\":1,\"device_type\":6}");
+        QTest::newRow("no body") << Call([] { return Api::configList(); }) << ApiPaths::configGetList << QByteArray("{}");
+    }
+
+    void catalogue() {
+        QFETCH(Call, call);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        test::await(call());
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(QString::fromUtf8(m_a->requests()[0].path), QStringLiteral("/Pc") + path);
+        QCOMPARE(bodyOf(m_a->requests()[0]), QJsonDocument::fromJson(body).object());
+    }
+
+    void phoneSignInCarriesItsTwoHeaders() {
+        test::await(Api::mobileSignIn(QStringLiteral("1"), QStringLiteral("86"), QStringLiteral("2"), QString()));
+        const auto& h = m_a->requests().value(0).headers;
+        QCOMPARE(h.value("phone-code"), QByteArray("BI3792"));
+        QCOMPARE(h.value("app-ver"), AuthInterceptor::appVersion());
+        QCOMPARE(bodyOf(m_a->requests()[0]).keys(),
+                 (QStringList{"code", "new_key", "number", "passcode", "phone_type"}));
+    }
+
+    void uploadIsMultipart() {
+        QFile file(m_dir.filePath(QStringLiteral("shot.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PNGDATA-1234");
+        file.close();
+        m_a->setHandler([](const test::HttpRequest&) {
+            return test::HttpResponse::json("{\"code\":200,\"data\":{\"url_pic\":\"https://x/p.png\"}}");
+        });
+        const ApiResult result = test::await(Api::feedUpload(file.fileName()));
+        QCOMPARE(result.dataJson().value(QStringLiteral("url_pic")).toString(), QStringLiteral("https://x/p.png"));
+        const test::HttpRequest& request = m_a->requests().value(0);
+        QCOMPARE(request.path, QByteArray("/Pc") + ApiPaths::feedUpload);
+        QVERIFY(request.headers.value("content-type").startsWith("multipart/form-data"));
+        QVERIFY(request.body.contains("name=\"pic\"; filename=\"shot.png\""));
+        QVERIFY(request.body.contains("PNGDATA-1234"));
+    }
+
+    void missingUploadFileFailsWithoutSending() {
+        const ApiResult result = test::await(Api::feedUpload(m_dir.filePath(QStringLiteral("absent.png"))));
+        QCOMPARE(result.code, -1);
+        QCOMPARE(result.msg, QStringLiteral("请求失败"));
+        QCOMPARE(m_a->requests().size(), 0);
+    }
+
+    // Each path is spelled once in the sources: screens and services go through Api.
+    void everyPathIsSpelledOnce() {
+        const QString root = qEnvironmentVariable("VELMORO_SOURCE_DIR");
+        if (root.isEmpty()) QSKIP("VELMORO_SOURCE_DIR not set (run through ctest)");
+        QFile pathsFile(root + QStringLiteral("/app/common/apis/api_paths.h"));
+        QVERIFY(pathsFile.open(QIODevice::ReadOnly));
+        const QString pathsText = QString::fromUtf8(pathsFile.readAll());
+        QStringList paths;
+        auto it = QRegularExpression(QStringLiteral("= \"(/[^\"]+)\";")).globalMatch(pathsText);
+        while (it.hasNext()) paths << it.next().captured(1);
+        QCOMPARE(paths.size(), 51);
+        QString sources;
+        QDirIterator files(root + QStringLiteral("/app"), {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            if (f.open(QIODevice::ReadOnly)) sources += QString::fromUtf8(f.readAll());
+        }
+        // Comments may name a path; code may not repeat it.
+        sources.remove(QRegularExpression(QStringLiteral("(^|\\s)//[^\\n]*"), QRegularExpression::MultilineOption));
+        for (const QString& path : paths)
+            QVERIFY2(sources.count(QLatin1Char('"') + path + QLatin1Char('"')) == 1, qPrintable(path));
+    }
+};
+
+VELMORO_TEST_MAIN(TestApiClient)
+#include "tst_apis_client.moc"
