@@ -2,10 +2,14 @@
 
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
+#include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
+#include "common/services/user_config_service.h"
+#include "common/stores/history_store.h"
+#include "common/stores/user_config_store.h"
 #include "common/services/ulog_service.h"
 #include "common/services/webview_service.h"
 #include "common/stores/user_store.h"
@@ -107,11 +111,15 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<ConfigService>();
     co_await putService<LocalizationService>();
     co_await putService<SensorEventService>();
+    co_await putService<HistoryService>();
+    co_await putService<UserConfigService>();
     Registry::put<UlogService>(std::make_unique<UlogService>());
     co_await putService<WebViewService>();
 }
 
 void Global::getPut() {
+    Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
+    Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>());
     userStore.onInit();
     // Ready on the next turn of the loop, once the host pool below is filled.

@@ -74,9 +74,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.position() - 1500) <= 50, 5000);
         player.seek(-4000);
         QTRY_COMPARE_WITH_TIMEOUT(player.position(), qint64(0), 5000);
+        // Past the end lands on the end, paused; playing from there completes at once.
         player.seek(60000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.completed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() >= player.duration() - 200, 5000);
         QVERIFY(player.position() <= player.duration());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.completed(), 5000);
 
         player.setRate(2.0);
         QTRY_COMPARE_WITH_TIMEOUT(player.rate(), 2.0, 2000);

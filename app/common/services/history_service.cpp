@@ -1,0 +1,188 @@
+#include "common/services/history_service.h"
+
+#include "common/apis/api.h"
+#include "common/stores/history_store.h"
+#include "common/stores/user_store.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcHistory, "HistoryService")
+
+QList<VideoHistory> localList() {
+    return HistoryStore::isRegistered() ? HistoryStore::to().history() : QList<VideoHistory>{};
+}
+
+// The answer's "list" as records; a missing list is empty.
+QList<History> historyList(const ApiResult& result) {
+    const QJsonValue list = result.dataJson().value(QLatin1String("list"));
+    if (!list.isArray()) return {};
+    return vodjson::listOf<History>(list.toArray(), "list");
+}
+
+// "nowtime" as whole seconds: missing counts as "0", anything unreadable gives none.
+std::optional<qint64> positionOf(const History& r) {
+    bool ok = false;
+    const qint64 n = r.nowtime.value_or(QStringLiteral("0")).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+} // namespace
+
+HistoryService::HistoryService(QObject* parent) : QObject(parent) {
+    m_remote.index = [](int limit) { return Api::userHistoryIndex(limit); };
+    m_remote.add = [](QJsonObject e) {
+        Api::HistoryEntry entry;
+        entry.vodId = e.value(QLatin1String("vod_id")).toString();
+        entry.playTitle = e.value(QLatin1String("play_title")).toString();
+        entry.totalTime = e.value(QLatin1String("totaltime")).toInt();
+        entry.nowTime = e.value(QLatin1String("nowtime")).toInt();
+        entry.episode = e.value(QLatin1String("episode")).toString();
+        entry.vurlId = e.value(QLatin1String("vurl_id")).toInt();
+        entry.playUrl = e.value(QLatin1String("play_url")).toString();
+        return Api::userHistoryAdd(entry);
+    };
+    m_remote.remove = [](QString id) { return Api::userHistoryDelete(std::move(id)); };
+    m_remote.vodInfo = [](QString vodId) { return Api::getVodInfo(std::move(vodId)); };
+    m_remote.playList = [](QString vodId) { return Api::getOnePlayList(std::move(vodId)); };
+}
+
+QCoro::Task<> HistoryService::addOrUpdateHistory(qint64 totalSeconds, qint64 positionSeconds, VodInfo vodInfo,
+                                                 QString playUrl, qint64 vurlId, QString episodeName) {
+    const QString vodId = vodInfo.vodId.value_or(QString());
+    if (HistoryStore::isRegistered()) {
+        QList<VideoHistory> list = localList();
+        const QString now = VideoHistory::nowText();
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].vodId() == vodId && list[i].vurlId == vurlId) {
+                found = i;
+                break;
+            }
+        if (found < 0) {
+            list.prepend({vodInfo, vurlId, episodeName, now, positionSeconds, now});
+            if (list.size() > HistoryStore::kLimit) list.removeLast();
+        } else {
+            VideoHistory updated = list[found];
+            updated.lastWatchTime = now;
+            updated.playPosition = positionSeconds;
+            updated.vodInfo = vodInfo;
+            updated.vurlId = vurlId;
+            updated.vurlName = episodeName;
+            list.removeAt(found);
+            list.prepend(updated);
+        }
+        HistoryStore::to().setHistory(std::move(list));
+        co_await HistoryStore::to().saveHistory();
+    }
+    const QJsonObject entry{{"vod_id", vodId},
+                            {"play_title", vodInfo.vodTitle.value_or(QString())},
+                            {"totaltime", static_cast<double>(totalSeconds)},
+                            {"nowtime", static_cast<double>(positionSeconds)},
+                            {"episode", episodeName},
+                            {"vurl_id", static_cast<double>(vurlId)},
+                            {"play_url", playUrl}};
+    const ApiResult result = co_await m_remote.add(entry);
+    if (!result.ok()) throw HistoryError(result.msg.toStdString());
+}
+
+std::optional<VideoHistory> HistoryService::getEpisodeHistory(const QString& vodId, qint64 vurlId) const {
+    for (const VideoHistory& h : localList())
+        if (h.vodId() == vodId && h.vurlId == vurlId) return h;
+    return std::nullopt;
+}
+
+QCoro::Task<QList<History>> HistoryService::fetchHistory() {
+    if (!UserStore::isRegistered()) co_return {};
+    try {
+        const ApiResult result = co_await m_remote.index(100);
+        if (!result.ok()) co_return {};
+        co_return historyList(result);
+    } catch (const std::exception& e) {
+        qCDebug(lcHistory) << "fetchHistory failed: " << e.what();
+        co_return {};
+    }
+}
+
+QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
+    try {
+        const ApiResult result = co_await m_remote.index(limit);
+        if (!result.ok()) co_return {};
+        QList<History> list = historyList(result);
+        if (list.isEmpty()) co_return {};
+        co_await mergeRemoteToLocal(list);
+        co_return list;
+    } catch (const std::exception& e) {
+        qCDebug(lcHistory) << "syncFromRemote failed: " << e.what();
+        co_return {};
+    }
+}
+
+QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
+    if (!HistoryStore::isRegistered()) co_return;
+    for (const History& r : remote) {
+        if (!r.vodId || !r.episode) continue;
+        const QString now = VideoHistory::nowText();
+        // Re-read each time: a progress save may have changed the list while we waited.
+        QList<VideoHistory> list = localList();
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].vodId() == *r.vodId && list[i].vurlName == r.episode) {
+                found = i;
+                break;
+            }
+        if (found >= 0) {
+            VideoHistory updated = list[found];
+            if (const auto p = positionOf(r)) updated.playPosition = *p;
+            updated.lastWatchTime = now;
+            list.removeAt(found);
+            list.prepend(updated);
+            HistoryStore::to().setHistory(std::move(list));
+            continue;
+        }
+        try {
+            const ApiResult info = co_await m_remote.vodInfo(*r.vodId);
+            if (!info.ok()) continue;
+            const ApiResult playList = co_await m_remote.playList(*r.vodId);
+            if (!playList.ok()) continue;
+            const VideoInfo videoInfo = VideoInfo::fromJson(info.dataJson());
+            const VideoPlayList episodes = VideoPlayList::fromJson(playList.dataJson());
+            const VideoPlayUrls* episode = nullptr;
+            for (const VideoPlayUrls& u : episodes.urls)
+                if (u.name == r.episode) {
+                    episode = &u;
+                    break;
+                }
+            if (!episode) continue;
+            list = localList();
+            list.prepend({videoInfo.vodInfo, episode->vurlId, r.episode, now, positionOf(r), now});
+            HistoryStore::to().setHistory(std::move(list));
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "[ERROR] Failed to sync remote history " + *r.vodId + ": " + QString::fromUtf8(e.what());
+        }
+    }
+    QList<VideoHistory> list = localList();
+    if (list.size() > HistoryStore::kLimit) {
+        list.resize(HistoryStore::kLimit);
+        HistoryStore::to().setHistory(std::move(list));
+    }
+    co_await HistoryStore::to().saveHistory();
+}
+
+QCoro::Task<> HistoryService::deleteHistory(QString id, QString vodId) {
+    if (HistoryStore::isRegistered()) {
+        QList<VideoHistory> list = localList();
+        list.removeIf([&](const VideoHistory& h) { return h.vodId() == vodId; });
+        HistoryStore::to().setHistory(std::move(list));
+        co_await HistoryStore::to().saveHistory();
+    }
+    const ApiResult result = co_await m_remote.remove(id);
+    if (!result.ok()) throw HistoryError(result.msg.toStdString());
+}
+
+QCoro::Task<> HistoryService::clearHistory() {
+    if (HistoryStore::isRegistered()) co_await HistoryStore::to().clear();
+}
+
+} // namespace velmoro

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/apis/api_result.h"
+#include "common/models/history.h"
+#include "common/utils/registry.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <functional>
+#include <stdexcept>
+
+namespace velmoro {
+
+// A refusal of the service, carrying its message.
+class HistoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Watch history: the local per-episode progress (HistoryStore) and the viewer's history on the service.
+class HistoryService : public QObject, public Registered<HistoryService> {
+    Q_OBJECT
+public:
+    // The requests, replaceable by tests.
+    struct Remote {
+        std::function<QCoro::Task<ApiResult>(int limit)> index;
+        std::function<QCoro::Task<ApiResult>(QJsonObject entry)> add;
+        std::function<QCoro::Task<ApiResult>(QString id)> remove;
+        std::function<QCoro::Task<ApiResult>(QString vodId)> vodInfo;
+        std::function<QCoro::Task<ApiResult>(QString vodId)> playList;
+    };
+
+    explicit HistoryService(QObject* parent = nullptr);
+    QCoro::Task<> init() { co_return; }
+    void setRemote(Remote remote) { m_remote = std::move(remote); }
+
+    // Local first (persisted), then remote; throws HistoryError when the service refuses.
+    QCoro::Task<> addOrUpdateHistory(qint64 totalSeconds, qint64 positionSeconds, VodInfo vodInfo, QString playUrl,
+                                     qint64 vurlId, QString episodeName);
+    std::optional<VideoHistory> getEpisodeHistory(const QString& vodId, qint64 vurlId) const;
+    // Never fail: empty on any failure.
+    QCoro::Task<QList<History>> fetchHistory();
+    QCoro::Task<QList<History>> syncFromRemote(int limit);
+    QCoro::Task<> mergeRemoteToLocal(QList<History> remote);
+    // Local removal of every episode of the video, then remote; throws HistoryError when refused.
+    QCoro::Task<> deleteHistory(QString id, QString vodId);
+    QCoro::Task<> clearHistory();
+
+private:
+    Remote m_remote;
+};
+
+} // namespace velmoro

@@ -1,0 +1,183 @@
+// Local and remote watch history, and the playback preferences against a scripted service.
+#include "common/services/history_service.h"
+#include "common/services/storage_service.h"
+#include "common/services/user_config_service.h"
+#include "common/stores/history_store.h"
+#include "common/stores/user_config_store.h"
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace velmoro;
+
+namespace {
+ApiResult answer(int code, QJsonValue data = {}, QString msg = {}) {
+    ApiResult r;
+    r.code = code;
+    r.data = data;
+    r.msg = msg;
+    return r;
+}
+QCoro::Task<ApiResult> ready(ApiResult r) { co_return r; }
+
+VodInfo vod(const QString& id) {
+    VodInfo v;
+    v.vodId = id;
+    v.vodTitle = QStringLiteral("title ") + id;
+    return v;
+}
+History remote(const QString& vodId, const QString& episode, std::optional<QString> nowtime) {
+    History h;
+    h.vodId = vodId;
+    h.episode = episode;
+    h.nowtime = nowtime;
+    return h;
+}
+QStringList keys() {
+    QStringList out;
+    for (const VideoHistory& h : HistoryStore::to().history())
+        out << h.vodId() + QLatin1Char('/') + h.vurlName.value_or(QString()) + QLatin1Char('@') +
+                   QString::number(h.playPosition.value_or(-1));
+    return out;
+}
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+    QList<QJsonObject> m_added;
+    QList<QString> m_deleted;
+    int m_addCode = 200;
+    int m_deleteCode = 200;
+
+    QCoro::Task<> save(const QString& vodId, qint64 vurlId, qint64 position) {
+        co_await HistoryService::to().addOrUpdateHistory(1000, position, vod(vodId), QStringLiteral("u"), vurlId,
+                                                          QStringLiteral("第%1集").arg(vurlId));
+    }
+
+private slots:
+    void initTestCase() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
+        Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>());
+        auto service = std::make_unique<HistoryService>();
+        HistoryService::Remote r;
+        r.add = [this](QJsonObject e) { m_added << e; return ready(answer(m_addCode, {}, QStringLiteral("refused"))); };
+        r.remove = [this](QString id) { m_deleted << id; return ready(answer(m_deleteCode, {}, QStringLiteral("no"))); };
+        r.index = [](int) { return ready(answer(500)); };
+        r.vodInfo = [](QString id) {
+            return ready(answer(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}));
+        };
+        r.playList = [](QString) {
+            return ready(answer(200, QJsonObject{{"urls", QJsonArray{QJsonObject{{"name", "第1集"}, {"vurl_id", 11}},
+                                                                     QJsonObject{{"name", "第2集"}, {"vurl_id", 12}}}}}));
+        };
+        service->setRemote(r);
+        Registry::put<HistoryService>(std::move(service));
+        Registry::put<UserConfigService>(std::make_unique<UserConfigService>());
+    }
+
+    void init() {
+        test::await(HistoryService::to().clearHistory());
+        m_added.clear();
+        m_deleted.clear();
+        m_addCode = m_deleteCode = 200;
+    }
+
+    void savesMoveToTheFrontPerEpisode() {
+        test::await(save("v", 1, 10));
+        test::await(save("v", 2, 20));
+        test::await(save("v", 3, 30));
+        QCOMPARE(keys(), (QStringList{"v/第3集@30", "v/第2集@20", "v/第1集@10"}));
+        test::await(save("v", 1, 15));
+        QCOMPARE(keys(), (QStringList{"v/第1集@15", "v/第3集@30", "v/第2集@20"}));
+        QCOMPARE(HistoryService::to().getEpisodeHistory("v", 2)->playPosition, 20);
+        QVERIFY(!HistoryService::to().getEpisodeHistory("v", 9));
+        // Each save also went to the service with the episode's facts.
+        QCOMPARE(m_added.size(), 4);
+        QCOMPARE(m_added.last().value("nowtime").toInt(), 15);
+        QCOMPARE(m_added.last().value("play_title").toString(), QStringLiteral("title v"));
+    }
+
+    void the101stRecordDropsTheOldest() {
+        for (int i = 1; i <= 101; ++i) test::await(save(QString::number(i), 1, i));
+        QCOMPARE(HistoryStore::to().count(), 100);
+        QCOMPARE(HistoryStore::to().history().first().vodId(), QStringLiteral("101"));
+        QVERIFY(!HistoryService::to().getEpisodeHistory("1", 1));
+        QVERIFY(HistoryService::to().getEpisodeHistory("2", 1));
+    }
+
+    void aRefusedSaveKeepsTheLocalRecord() {
+        m_addCode = 500;
+        QVERIFY_THROWS_EXCEPTION(HistoryError, test::await(save("v", 1, 42)));
+        QCOMPARE(HistoryService::to().getEpisodeHistory("v", 1)->playPosition, 42);
+    }
+
+    void storedListSurvivesAReload() {
+        test::await(save("a", 1, 5));
+        test::await(save("b", 2, 6));
+        HistoryStore::to().setHistory({});
+        HistoryStore::to().loadHistory();
+        QCOMPARE(keys(), (QStringList{"b/第2集@6", "a/第1集@5"}));
+        // A stored value of the wrong shape is discarded.
+        test::await(StorageService::to().setString(StorageKeys::videoHistory, R"([{"vurlId": "x"}])"));
+        HistoryStore::to().loadHistory();
+        QCOMPARE(HistoryStore::to().count(), 0);
+    }
+
+    void mergeCases() {
+        test::await(save("m", 1, 100));
+        test::await(save("m", 2, 200));
+        test::await(save("other", 1, 7));
+        test::await(HistoryService::to().mergeRemoteToLocal({
+            remote("m", "第1集", QStringLiteral("abc")), // position stays, moves to the front
+            remote("m", "第2集", std::nullopt),          // missing nowtime reads as 0
+            remote("new", "第2集", QStringLiteral("33")), // fetched and inserted
+            remote("new", "第9集", QStringLiteral("1")),  // episode gone: not added
+            History{},                                    // no video: skipped
+        }));
+        QCOMPARE(keys(), (QStringList{"new/第2集@33", "m/第2集@0", "m/第1集@100", "other/第1集@7"}));
+        QCOMPARE(HistoryService::to().getEpisodeHistory("new", 12)->vurlName, QStringLiteral("第2集"));
+    }
+
+    void deletionRemovesEveryEpisodeEvenWhenRefused() {
+        test::await(save("d", 1, 1));
+        test::await(save("d", 2, 2));
+        test::await(save("keep", 1, 3));
+        m_deleteCode = 500;
+        QVERIFY_THROWS_EXCEPTION(HistoryError, test::await(HistoryService::to().deleteHistory("77", "d")));
+        QCOMPARE(keys(), QStringList{"keep/第1集@3"});
+        QCOMPARE(m_deleted, QList<QString>{"77"});
+    }
+
+    void preferencesFollowTheService() {
+        auto& service = UserConfigService::to();
+        auto& store = UserConfigStore::to();
+        store.updateConfig(UserConfig{false, false});
+        // Unreachable service: the local choice stays.
+        service.setRequests([] { return ready(answer(-1, {}, QStringLiteral("请求超时"))); },
+                            [](QJsonObject) { return ready(answer(-1)); });
+        test::await(service.syncFromRemote());
+        QCOMPARE(store.userConfig(), (UserConfig{false, false}));
+        // A successful answer replaces it.
+        service.setRequests([] { return ready(answer(200, QJsonObject{{"auto_play_next", "0"}})); },
+                            [](QJsonObject) { return ready(answer(500)); });
+        test::await(service.syncFromRemote());
+        QCOMPARE(store.userConfig(), (UserConfig{true, false}));
+        // A refused change still changes the local preference, and it is persisted.
+        test::await(service.updateAutoSkip(false));
+        QCOMPARE(store.userConfig(), (UserConfig{false, false}));
+        QTRY_COMPARE(StorageService::to().getString(StorageKeys::userConfig),
+                     QStringLiteral(R"({"auto_play_next":"0","auto_skip_intro_outro":"0"})"));
+        UserConfigStore reloaded;
+        reloaded.loadConfig();
+        QCOMPARE(reloaded.userConfig(), (UserConfig{false, false}));
+        test::await(service.clearConfig());
+        QCOMPARE(store.userConfig(), UserConfig{});
+    }
+};
+
+VELMORO_TEST_MAIN(TestHistory)
+#include "tst_history.moc"
