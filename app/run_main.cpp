@@ -6,6 +6,7 @@
 #include "crash_guard.h"
 #include "global.h"
 #include "my_app.h"
+#include "platform/tls.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -15,6 +16,7 @@ namespace velmoro {
 int runMain(QGuiApplication& app, QQuickView& mainWindow) {
     RunModeHolder::setMode(QByteArray(build::kRunMode) == "uat" ? RunMode::uat : RunMode::production);
     CrashGuard::install();
+    Tls::installExtraAuthorities();
     CrashGuard::spawn([&mainWindow]() -> QCoro::Task<> {
         co_await Global::init();
         MyApp::start(mainWindow);

@@ -1,0 +1,70 @@
+import QtQuick
+import Velmoro
+
+// A video on a shelf: poster with recency badge and brief, title, tags.
+Item {
+    id: card
+    property var video
+    signal clicked()
+    width: 166
+    height: 305
+
+    Rectangle {
+        id: posterBox
+        width: 166; height: 240
+        radius: 6
+        color: Qt.rgba(1, 1, 1, 0.05)
+        clip: true
+        Image {
+            anchors.fill: parent
+            source: card.video.poster
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            sourceSize: Qt.size(166, 240)
+        }
+        Rectangle {
+            visible: card.video.badge !== ""
+            anchors.top: parent.top
+            anchors.right: parent.right
+            width: badgeText.implicitWidth + 12; height: 22
+            radius: 4
+            color: "#E8413C"
+            Text { id: badgeText; anchors.centerIn: parent; text: card.video.badge; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            text: card.video.brief
+            color: "#FF9F2E"
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+
+    Column {
+        anchors.top: posterBox.bottom
+        anchors.topMargin: 10
+        width: parent.width
+        spacing: 4
+        Text {
+            width: parent.width
+            text: card.video.title
+            color: hover.hovered ? Theme.primary : Qt.rgba(1, 1, 1, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            elide: Text.ElideRight
+        }
+        Text {
+            width: parent.width
+            text: card.video.tags
+            color: Qt.rgba(1, 1, 1, 0.4)
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            elide: Text.ElideRight
+        }
+    }
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: card.clicked() }
+}

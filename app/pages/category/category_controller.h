@@ -1,0 +1,118 @@
+#pragma once
+
+#include "common/apis/api_result.h"
+#include "common/models/category.h"
+#include "common/utils/registry.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace velmoro {
+
+// One channel's page: rotating banners with a thumbnail strip, then a shelf per session.
+// Every channel is fetched once and kept for the life of the controller.
+class CategoryController : public QObject, public Registered<CategoryController> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isCategoryEmpty READ isCategoryEmpty NOTIFY categoryChanged)
+    Q_PROPERTY(QVariantList banners READ bannersForView NOTIFY categoryChanged)
+    Q_PROPERTY(QVariantList sessions READ sessionsForView NOTIFY categoryChanged)
+    Q_PROPERTY(int currentBannerIndex READ currentBannerIndex NOTIFY currentBannerIndexChanged)
+    Q_PROPERTY(QVariantMap currentBanner READ currentBannerForView NOTIFY currentBannerIndexChanged)
+    Q_PROPERTY(bool leftButton READ leftButton NOTIFY miniBannerButtonsChanged)
+    Q_PROPERTY(bool rightButton READ rightButton NOTIFY miniBannerButtonsChanged)
+    // Where the thumbnail strip should scroll to (animated by the view over 300 ms).
+    Q_PROPERTY(double miniBannerTarget READ miniBannerTarget NOTIFY miniBannerTargetChanged)
+public:
+    static constexpr int kRotationMs = 5000;
+    static constexpr double kThumbStep = 106; // a 94-wide thumbnail and its 12-pixel gap
+    static constexpr double kStripStep = 200;
+    static constexpr int kVisibleThumbs = 4;
+
+    explicit CategoryController(QObject* parent = nullptr);
+    static CategoryController* create(QQmlEngine*, QJSEngine*);
+
+    void setRequest(std::function<QCoro::Task<ApiResult>(std::optional<int>)> request) { m_request = std::move(request); }
+    // The selected channel's pid; by default the side bar's selection.
+    void setSelectedPid(std::function<std::optional<int>()> pid) { m_selectedPid = std::move(pid); }
+    void setRotationInterval(int ms) { m_timer.setInterval(ms); }
+
+    Q_INVOKABLE void onInit();
+    void onClose();
+    // The side bar selected another channel.
+    void onChannelChanged();
+    QCoro::Task<> fetchCategoryList();
+
+    bool loading() const { return m_loading; }
+    const std::optional<Category>& category() const { return m_category; }
+    bool isCategoryEmpty() const {
+        return !m_category || (m_category->list.isEmpty() && m_category->banner.isEmpty());
+    }
+    int currentBannerIndex() const { return m_currentBannerIndex; }
+    std::optional<CategoryBanner> currentBanner() const;
+    bool leftButton() const { return m_leftButton; }
+    bool rightButton() const { return m_rightButton; }
+    bool isRotating() const { return m_timer.isActive(); }
+    double miniBannerTarget() const { return m_miniBannerTarget; }
+    QVariantList bannersForView() const;
+    QVariantList sessionsForView() const;
+    QVariantMap currentBannerForView() const;
+
+    Q_INVOKABLE void onClickBanner();
+    Q_INVOKABLE void onClickItem(int sessionIndex, int videoIndex);
+    Q_INVOKABLE void onClickMore(int sessionIndex);
+    Q_INVOKABLE void onClickMiniBanner(int index);
+    Q_INVOKABLE void miniBannerScrollToLeft();
+    Q_INVOKABLE void miniBannerScrollToRight();
+    // The strip reports its scroll state; the arrows follow it.
+    Q_INVOKABLE void updateMiniBannerMetrics(double offset, double viewportWidth, double maxExtent);
+
+    // A shelf's arrows: left away from the start, right before the end; a click moves 500 px.
+    Q_INVOKABLE static bool shelfCanScrollLeft(double offset) { return offset > 0; }
+    Q_INVOKABLE static bool shelfCanScrollRight(double offset, double maxExtent) { return offset < maxExtent; }
+    Q_INVOKABLE static double shelfScrollTarget(double offset, double maxExtent, bool right);
+
+    // "今日上新" ... "本周上新" for a video updated within the week, else "".
+    Q_INVOKABLE static QString recencyBadge(qint64 updatedAtSeconds);
+
+Q_SIGNALS:
+    void loadingChanged();
+    void categoryChanged();
+    void currentBannerIndexChanged();
+    void miniBannerButtonsChanged();
+    void miniBannerTargetChanged();
+
+private:
+    void setCategory(std::optional<Category> category);
+    void setLoading(bool loading);
+    void setCurrentBannerIndex(int index);
+    void startBannerTimer();
+    void rotate();
+    void setButtons(bool left, bool right);
+    void scrollStripTo(double target);
+
+    std::function<QCoro::Task<ApiResult>(std::optional<int>)> m_request;
+    std::function<std::optional<int>()> m_selectedPid;
+    std::optional<Category> m_category;
+    QHash<QString, Category> m_cache;
+    bool m_loading = true;
+    int m_currentBannerIndex = 0;
+    QTimer m_timer;
+    bool m_leftButton = false;
+    bool m_rightButton = false;
+    double m_stripOffset = 0;
+    double m_stripViewport = 0;
+    double m_stripMaxExtent = 0;
+    double m_miniBannerTarget = 0;
+    quint64 m_loadGeneration = 0;
+};
+
+} // namespace velmoro

@@ -1,0 +1,83 @@
+#include "pages/discover/discover_controller.h"
+
+#include "common/apis/api.h"
+#include "common/models/vod_json.h"
+#include "crash_guard.h"
+#include "pages/root/root_controller.h"
+
+#include <QLoggingCategory>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcDiscover, "DiscoverController")
+
+QVariantList sectionsView(const QList<DiscoverSection>& sections) {
+    QVariantList out;
+    for (const DiscoverSection& s : sections) {
+        QVariantList items;
+        for (const DiscoverItem& item : s.list) {
+            QVariantList ranks;
+            for (const DiscoverRank& r : item.ranks)
+                ranks << QVariantMap{{QStringLiteral("vodId"), r.vodId},
+                                     {QStringLiteral("tId"), r.tId},
+                                     {QStringLiteral("vodName"), r.vodName},
+                                     {QStringLiteral("vodPic"), r.vodPic}};
+            items << QVariantMap{{QStringLiteral("cateId"), item.cateId},
+                                 {QStringLiteral("name"), item.name},
+                                 {QStringLiteral("backgroundUrl"), item.backgroundUrl.isEmpty()
+                                                                       ? QString::fromLatin1(DiscoverController::kDefaultCover)
+                                                                       : item.backgroundUrl},
+                                 {QStringLiteral("ranks"), ranks}};
+        }
+        out << QVariantMap{{QStringLiteral("name"), s.name}, {QStringLiteral("items"), items}};
+    }
+    return out;
+}
+} // namespace
+
+DiscoverController::DiscoverController(QObject* parent)
+    : QObject(parent)
+    , m_request([] { return Api::discoverGetIndex(); }) {}
+
+DiscoverController* DiscoverController::create(QQmlEngine*, QJSEngine*) {
+    if (!isRegistered()) Registry::put(std::make_unique<DiscoverController>());
+    DiscoverController* instance = &to();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void DiscoverController::onReady() {
+    if (m_started) return;
+    m_started = true;
+    CrashGuard::spawn([this]() -> QCoro::Task<> { co_await load(); });
+}
+
+QCoro::Task<> DiscoverController::load() {
+    setLoading(true);
+    try {
+        const ApiResult result = co_await m_request();
+        if (result.ok()) {
+            m_discover = Discover::fromJson(result.dataJson());
+            Q_EMIT discoverChanged();
+        }
+    } catch (const DecodeError& error) {
+        // A board of the wrong shape is treated like a failed request.
+        qCWarning(lcDiscover) << "发现页数据解析失败:" << error.what();
+    }
+    setLoading(false);
+}
+
+QVariantList DiscoverController::sectionsForView() const { return sectionsView(section()); }
+QVariantList DiscoverController::ranksForView() const { return sectionsView(rank()); }
+
+void DiscoverController::onClickItem(int cateId) {
+    if (RootController::isRegistered()) RootController::to().selectRank(cateId);
+}
+
+void DiscoverController::setLoading(bool loading) {
+    if (m_loading == loading) return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+} // namespace velmoro
