@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+
+namespace velmoro {
+
+// The state of a paged list's footer indicator.
+enum class FooterState { Idle, Loading, Loaded, NoMoreData };
+
+// Tells waiting callers that a page was delivered.
+class PageDelivery : public QObject {
+    Q_OBJECT
+public:
+    quint64 count = 0;
+Q_SIGNALS:
+    void delivered();
+};
+
+// Page counting and list replacement/appending for a controller whose list grows page by page.
+// The owner implements fetchData(): read page()/pageSize(), request, and end in exactly one
+// endLoad (an empty list when the request failed) so that waiting callers are released.
+template <class Item> class RefreshableMixin {
+public:
+    virtual ~RefreshableMixin() = default;
+
+    void initRefresh(int pageSize, bool manageFooter = true) {
+        m_page = 1;
+        m_pageSize = pageSize;
+        m_manageFooter = manageFooter;
+    }
+
+    // Page 1 again; completes when its page was delivered.
+    QCoro::Task<> onRefresh() {
+        m_page = 1;
+        co_await startAndWait();
+    }
+
+    QCoro::Task<> onLoadMore() {
+        ++m_page;
+        co_await startAndWait();
+    }
+
+    void endLoad(const QList<Item>& list) {
+        if (m_page == 1) m_items.clear();
+        m_items.append(list);
+        onItemsChanged();
+        ++m_delivery.count;
+        Q_EMIT m_delivery.delivered();
+        m_busy = false;
+        if (m_manageFooter) setFooter(list.size() < m_pageSize ? FooterState::NoMoreData : FooterState::Loaded);
+        else onFooterChanged();
+    }
+
+    int page() const { return m_page; }
+    int pageSize() const { return m_pageSize; }
+    bool manageFooter() const { return m_manageFooter; }
+    const QList<Item>& items() const { return m_items; }
+    int itemCount() const { return static_cast<int>(m_items.size()); }
+    FooterState footer() const { return m_footer; }
+    // A refresh or a load is waiting for its page.
+    bool isBusy() const { return m_busy; }
+
+protected:
+    virtual void fetchData() = 0;
+    // The owner emits its own change signals from these.
+    virtual void onItemsChanged() {}
+    virtual void onFooterChanged() {}
+    // A QObject living as long as the owner, for timers and signal waits.
+    QObject* mixinContext() { return &m_delivery; }
+
+private:
+    QCoro::Task<> startAndWait() {
+        m_busy = true;
+        if (m_manageFooter && m_page > 1) setFooter(FooterState::Loading);
+        const quint64 before = m_delivery.count;
+        fetchData();
+        // fetchData may already have delivered.
+        if (m_delivery.count == before) co_await qCoro(&m_delivery, &PageDelivery::delivered);
+    }
+
+    void setFooter(FooterState state) {
+        m_footer = state;
+        onFooterChanged();
+    }
+
+    int m_page = 1;
+    int m_pageSize = 20;
+    bool m_manageFooter = true;
+    bool m_busy = false;
+    FooterState m_footer = FooterState::Idle;
+    QList<Item> m_items;
+    PageDelivery m_delivery;
+};
+
+} // namespace velmoro

@@ -1,0 +1,16 @@
+import QtQuick
+import Velmoro
+
+// The empty state of a list: grey text, 50 below the top.
+Item {
+    property string text
+    property bool compact: false
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.compact ? (parent.height - height) / 2 : 50
+        text: parent.compact ? UiText.t("没有内容哦") : parent.text
+        color: Theme.textMuted
+        font.family: Theme.fontFamily
+        font.pixelSize: parent.compact ? 14 : 22
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Velmoro
+
+// A text that scrolls inside a three-line box when it is longer than three lines.
+Item {
+    id: root
+    property alias text: label.text
+    property color color: Theme.textSecondary
+    property int pixelSize: 14
+    readonly property real lineHeight: 1.2 * pixelSize
+    readonly property bool overflows: label.implicitHeight > 3 * lineHeight + 0.5
+
+    implicitHeight: overflows ? 3 * lineHeight : Math.max(label.implicitHeight, lineHeight + 8)
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        anchors.rightMargin: root.overflows ? 10 : 0
+        contentHeight: label.implicitHeight
+        clip: true
+        interactive: root.overflows
+        boundsBehavior: Flickable.StopAtBounds
+        Text {
+            id: label
+            width: flick.width
+            wrapMode: Text.Wrap
+            color: root.color
+            font.family: Theme.fontFamily
+            font.pixelSize: root.pixelSize
+            lineHeight: 1.2
+        }
+    }
+    CustomSideScrollbar {
+        visible: root.overflows
+        flickable: flick
+        anchors.right: root.right
+        trackWidth: 6
+        thumbColor: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.5)
+    }
+}

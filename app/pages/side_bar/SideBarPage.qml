@@ -1,0 +1,90 @@
+import QtQuick
+import Velmoro
+
+// The channel column: "发现", the channels, and the short-drama flyout beside it.
+Rectangle {
+    id: bar
+    objectName: "sideBar"
+    color: Theme.chrome
+
+    HoverText {
+        id: discover
+        objectName: "sideBarDiscover"
+        width: parent.width
+        height: Theme.sideBarRowHeight
+        text: UiText.t("发现")
+        selected: SideBarController.isDiscoverSelected
+        onClicked: SideBarController.onSelectDiscover()
+    }
+
+    ListView {
+        id: list
+        objectName: "sideBarChannels"
+        anchors { top: discover.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        model: SideBarController.channels
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: HoverText {
+            id: row
+            required property var modelData
+            required property int index
+            objectName: "sideBarChannel" + index
+            width: list.width
+            height: Theme.sideBarRowHeight
+            text: modelData.name
+            selected: SideBarController.selectedChannelIndex === index
+                      || (modelData.isShortDrama && SideBarController.isExpandedItemSelected)
+            onClicked: SideBarController.onSelectChannelAt(index)
+            onHoveredChanged: {
+                if (!modelData.isShortDrama) return
+                if (hovered) { SideBarController.cancelCloseExpandedOverlay(); SideBarController.openExpandedOverlay() }
+                else SideBarController.scheduleCloseExpandedOverlay()
+            }
+            Component.onCompleted: if (modelData.isShortDrama) {
+                SideBarController.shortDramaEntryBuilt()
+                bar.flyoutAnchorY = Qt.binding(() => row.y - list.contentY + list.y)
+            }
+        }
+    }
+
+    property real flyoutAnchorY: 0
+
+    Rectangle {
+        id: flyout
+        objectName: "shortDramaFlyout"
+        visible: SideBarController.flyoutPresent
+        width: bar.width
+        height: Math.max(1, SideBarController.microChannels.length) * Theme.sideBarRowHeight + 16
+        y: bar.flyoutAnchorY
+        x: bar.width + (SideBarController.flyoutVisible ? 0 : -0.3 * width)
+        z: 10
+        color: Theme.panel
+        radius: 8
+        border.color: Theme.divider
+        opacity: SideBarController.flyoutVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+        Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+
+        HoverHandler {
+            onHoveredChanged: hovered ? SideBarController.cancelCloseExpandedOverlay()
+                                      : SideBarController.scheduleCloseExpandedOverlay()
+        }
+
+        Column {
+            anchors { fill: parent; topMargin: 8 }
+            Repeater {
+                model: SideBarController.microChannels
+                delegate: HoverText {
+                    required property var modelData
+                    required property int index
+                    objectName: "microChannel" + index
+                    width: flyout.width
+                    height: Theme.sideBarRowHeight
+                    text: modelData.name
+                    selected: SideBarController.selectedMicroChannelIndex === index
+                    onClicked: SideBarController.onSelectMicroChannelAt(index)
+                }
+            }
+        }
+    }
+}

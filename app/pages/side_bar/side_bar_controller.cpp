@@ -1,0 +1,280 @@
+#include "pages/side_bar/side_bar_controller.h"
+
+#include "common/apis/api.h"
+#include "crash_guard.h"
+#include "pages/root/root_controller.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUrl>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcSideBar, "SideBarController")
+
+// Until the measuring picker is plugged in: the first rule with a usable web address.
+QCoro::Task<std::optional<QVariant>> firstUsableWebCode(QList<QJsonObject> rules) {
+    for (const QJsonObject& rule : rules) {
+        if (parse::httpUrl(rule.value(QLatin1String("domain")).toString()))
+            co_return QVariant(rule.toVariantMap());
+    }
+    co_return std::nullopt;
+}
+
+RootController* root() { return Registry::find<RootController>(); }
+} // namespace
+
+SideBarController::SideBarController(QObject* parent)
+    : QObject(parent) {
+    m_requests.channels = [] { return Api::indexPid(); };
+    m_requests.microChannels = [] { return Api::shortDramaChannelShowList(); };
+    m_requests.pickWebCode = firstUsableWebCode;
+    m_closeTimer.setSingleShot(true);
+    m_closeTimer.setTimerType(Qt::PreciseTimer);
+    m_closeTimer.setInterval(kFlyoutCloseDelayMs);
+    connect(&m_closeTimer, &QTimer::timeout, this, &SideBarController::hideExpandedOverlay);
+    if (RootController* r = root())
+        m_rootConnection = connect(r, &RootController::pageIndexChanged, this,
+                                   &SideBarController::discoverSelectedChanged);
+}
+
+SideBarController::~SideBarController() = default;
+
+QCoro::Task<> SideBarController::onReady() { co_await fetchChannels(); }
+
+void SideBarController::onClose() {
+    m_closeTimer.stop();
+    setFlyout(false, false);
+    disconnect(m_rootConnection);
+}
+
+void SideBarController::onTokenChanged(const QString& token) {
+    if (!token.isEmpty()) {
+        QPointer<SideBarController> self(this);
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->fetchChannels();
+        });
+        return;
+    }
+    setChannels({});
+    setMicroChannels({});
+    select(std::nullopt, std::nullopt);
+    hideExpandedOverlay();
+}
+
+QCoro::Task<> SideBarController::fetchChannels() {
+    QPointer<SideBarController> self(this);
+    const ApiResult result = co_await m_requests.channels();
+    if (!self) co_return;
+    if (!result.ok()) {
+        qCDebug(lcSideBar) << "channels not loaded:" << result.code << result.msg;
+        co_return;
+    }
+    const std::optional<int> previousPid = m_selectedChannel ? m_selectedChannel->pid : std::nullopt;
+    const bool hadChannel = m_selectedChannel.has_value();
+    const std::optional<MicroChannel> previousMicro = m_selectedMicroChannel;
+    setChannels(Channel::listFromJson(result.dataList()));
+    reconcile(previousPid, hadChannel, previousMicro);
+}
+
+QCoro::Task<> SideBarController::fetchMicroChannels() {
+    QPointer<SideBarController> self(this);
+    const ApiResult result = co_await m_requests.microChannels();
+    if (!self || !result.ok()) co_return;
+    setMicroChannels(MicroChannel::listFromJson(result.dataList()));
+}
+
+void SideBarController::setChannels(QList<Channel> channels) {
+    m_channels = std::move(channels);
+    Q_EMIT channelsChanged();
+    Q_EMIT selectionChanged(); // the selected row's index may have moved
+}
+
+void SideBarController::setMicroChannels(QList<MicroChannel> channels) {
+    m_microChannels = std::move(channels);
+    Q_EMIT microChannelsChanged();
+    Q_EMIT selectionChanged();
+}
+
+void SideBarController::reconcile(std::optional<int> previousPid, bool hadChannel,
+                                  std::optional<MicroChannel> previousMicro) {
+    if (!hadChannel && !previousMicro) return;
+    if (m_channels.isEmpty()) {
+        onSelectDiscover();
+        return;
+    }
+    auto findMicro = [this](const MicroChannel& wanted) -> std::optional<MicroChannel> {
+        for (const MicroChannel& m : m_microChannels)
+            if (m.type == wanted.type) return m;
+        return std::nullopt;
+    };
+    if (hadChannel || !previousMicro) {
+        const Channel* found = nullptr;
+        for (const Channel& c : m_channels)
+            if (c.pid == previousPid) {
+                found = &c;
+                break;
+            }
+        if (!found) return fallBack();
+        if (found->isOneGame()) return select(*found, std::nullopt);
+        if (found->isShortDrama() && previousMicro) {
+            if (auto micro = findMicro(*previousMicro)) return select(std::nullopt, micro);
+        }
+        return onSelectChannel(Channel(*found));
+    }
+    if (auto micro = findMicro(*previousMicro)) return select(std::nullopt, micro);
+    fallBack();
+}
+
+void SideBarController::fallBack() {
+    const Channel first = m_channels.first();
+    if (!first.isOneGame() && !first.isGame()) onSelectChannel(first);
+    else onSelectDiscover();
+}
+
+void SideBarController::select(std::optional<Channel> channel, std::optional<MicroChannel> micro) {
+    if (channel == m_selectedChannel && micro == m_selectedMicroChannel) return;
+    m_selectedChannel = std::move(channel);
+    m_selectedMicroChannel = std::move(micro);
+    Q_EMIT selectionChanged();
+}
+
+bool SideBarController::isDiscoverSelected() const {
+    const RootController* r = root();
+    return r && r->pageIndex() == RootPageIndex::Discover;
+}
+
+void SideBarController::onSelectDiscover() {
+    ++m_generation;
+    select(std::nullopt, std::nullopt);
+    hideExpandedOverlay();
+    if (RootController* r = root()) r->selectDiscover();
+}
+
+void SideBarController::onSelectChannel(const Channel& channel) {
+    ++m_generation;
+    if (channel.isOneGame()) {
+        QPointer<SideBarController> self(this);
+        const int generation = m_generation;
+        // The choice answers later, possibly after another selection.
+        CrashGuard::spawn([self, channel, generation]() -> QCoro::Task<> {
+            if (self) co_await self->onSelectOneGame(channel, generation);
+        });
+        return;
+    }
+    if (channel.isGame()) return onSelectGame(channel);
+    select(channel, std::nullopt);
+    if (channel.isShortDrama()) {
+        cancelCloseExpandedOverlay();
+        openExpandedOverlay();
+    } else {
+        hideExpandedOverlay();
+    }
+    if (RootController* r = root()) r->selectCategory();
+}
+
+void SideBarController::onSelectGame(const Channel& channel) {
+    if (!channel.extra || channel.extra->isEmpty()) return;
+    select(channel, std::nullopt);
+    hideExpandedOverlay();
+    if (RootController* r = root()) r->selectGame(QVariant::fromValue(channel));
+}
+
+QCoro::Task<> SideBarController::onSelectOneGame(Channel channel, int generation) {
+    if (channel.webCodes.isEmpty()) co_return;
+    QPointer<SideBarController> self(this);
+    const std::optional<QVariant> code = co_await m_requests.pickWebCode(channel.webCodes);
+    if (!self || !code || generation != m_generation) co_return;
+    select(channel, std::nullopt);
+    hideExpandedOverlay();
+    if (RootController* r = root()) r->selectOneGame(*code);
+}
+
+void SideBarController::onSelectMicroChannel(const MicroChannel& channel) {
+    ++m_generation;
+    select(std::nullopt, channel);
+    hideExpandedOverlay();
+    if (RootController* r = root()) r->selectShortVodOverview(QVariant::fromValue(channel));
+}
+
+void SideBarController::onSelectChannelAt(int index) {
+    if (index >= 0 && index < m_channels.size()) onSelectChannel(Channel(m_channels[index]));
+}
+
+void SideBarController::onSelectMicroChannelAt(int index) {
+    if (index >= 0 && index < m_microChannels.size()) onSelectMicroChannel(MicroChannel(m_microChannels[index]));
+}
+
+void SideBarController::shortDramaEntryBuilt() {
+    if (m_microRequested) return;
+    m_microRequested = true;
+    QPointer<SideBarController> self(this);
+    CrashGuard::spawn([self]() -> QCoro::Task<> {
+        if (self) co_await self->fetchMicroChannels();
+    });
+}
+
+bool SideBarController::selectFirstChannel() {
+    if (m_channels.isEmpty()) return false;
+    onSelectChannel(Channel(m_channels.first()));
+    return true;
+}
+
+QVariantList SideBarController::channelsForView() const {
+    QVariantList out;
+    for (const Channel& c : m_channels) {
+        out.append(QVariantMap{{QStringLiteral("name"), c.name.value_or(QString())},
+                               {QStringLiteral("pid"), c.pid.value_or(0)},
+                               {QStringLiteral("isShortDrama"), c.isShortDrama()},
+                               {QStringLiteral("isGame"), c.isGame() || c.isOneGame()}});
+    }
+    return out;
+}
+
+QVariantList SideBarController::microChannelsForView() const {
+    QVariantList out;
+    for (const MicroChannel& m : m_microChannels)
+        out.append(QVariantMap{{QStringLiteral("name"), m.name}, {QStringLiteral("type"), m.type}});
+    return out;
+}
+
+int SideBarController::selectedChannelIndex() const {
+    return m_selectedChannel ? static_cast<int>(m_channels.indexOf(*m_selectedChannel)) : -1;
+}
+
+int SideBarController::selectedMicroChannelIndex() const {
+    return m_selectedMicroChannel ? static_cast<int>(m_microChannels.indexOf(*m_selectedMicroChannel)) : -1;
+}
+
+void SideBarController::setFlyout(bool present, bool visible) {
+    if (present == m_flyoutPresent && visible == m_flyoutVisible) return;
+    m_flyoutPresent = present;
+    m_flyoutVisible = visible;
+    Q_EMIT flyoutChanged();
+}
+
+void SideBarController::openExpandedOverlay() {
+    if (!m_flyoutPresent) setFlyout(true, false);
+    // Shown one tick later so that the appearance animates.
+    QTimer::singleShot(kFlyoutShowDelayMs, this, [this] {
+        if (m_flyoutPresent) setFlyout(true, true);
+    });
+}
+
+void SideBarController::hideExpandedOverlay() {
+    m_closeTimer.stop();
+    if (m_flyoutVisible) {
+        setFlyout(true, false);
+        QTimer::singleShot(kFlyoutRemoveDelayMs, this, [this] {
+            if (!m_flyoutVisible) setFlyout(false, false);
+        });
+    } else {
+        setFlyout(false, false);
+    }
+}
+
+void SideBarController::scheduleCloseExpandedOverlay() { m_closeTimer.start(); }
+
+void SideBarController::cancelCloseExpandedOverlay() { m_closeTimer.stop(); }
+
+} // namespace velmoro

@@ -1,0 +1,60 @@
+import QtQuick
+import Velmoro
+
+// The hot-search drop-down under the search field.
+Rectangle {
+    id: panel
+    objectName: "searchPanel"
+    width: 300
+    height: 334
+    radius: 10
+    color: Theme.panel
+    border.color: Theme.divider
+
+    Text {
+        id: heading
+        x: 18; y: 16
+        text: UiText.t("热门搜索：")
+        color: Theme.textSecondary
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+
+    ListView {
+        anchors { top: heading.bottom; topMargin: 10; left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 10 }
+        clip: true
+        model: ToolBarController.hotKeywords
+        delegate: Rectangle {
+            required property string modelData
+            required property int index
+            width: ListView.view.width
+            height: 36
+            color: rowHover.hovered ? Qt.rgba(47 / 255, 230 / 255, 175 / 255, 0.12) : "transparent"
+            Rectangle {
+                id: badge
+                x: 18
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20; height: 20; radius: 4
+                color: index < 3 ? Theme.accent : "#4A4B52"
+                Text {
+                    anchors.centerIn: parent
+                    text: index + 1
+                    color: index < 3 ? "#0A0B0E" : Theme.textPrimary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.bold: true
+                }
+            }
+            Text {
+                anchors { left: badge.right; leftMargin: 12; right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
+                text: modelData
+                elide: Text.ElideRight
+                color: rowHover.hovered ? Theme.accent : Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+            HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: ToolBarController.onSearch(modelData) }
+        }
+    }
+}

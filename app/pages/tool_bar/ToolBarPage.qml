@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmoro
+
+// The 60-pixel bar that replaces the title bar.
+Item {
+    id: bar
+    objectName: "toolBar"
+
+    Rectangle { anchors.fill: parent; color: Theme.chrome }
+    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.divider }
+
+    // Dragging the bar outside the controls moves the window.
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) ToolBarController.startWindowDrag()
+    }
+    TapHandler { onTapped: bar.forceActiveFocus() } // a click outside the field drops its focus
+
+    Image {
+        id: logo
+        objectName: "toolBarLogo"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        height: 40
+        width: 132
+        sourceSize: Qt.size(264, 80)
+        source: "qrc:/assets/images/logo.svg"
+        fillMode: Image.PreserveAspectFit
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: ToolBarController.onAppIcon() }
+    }
+
+    RowLayout {
+        id: row
+        anchors { left: parent.left; leftMargin: 140 + 8; right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
+        spacing: 0
+
+        IconButton {
+            objectName: "toolBarBack"
+            icon: "arrow_left"
+            opacity: RootController.canPrevious ? 1 : 0.5
+            onClicked: ToolBarController.onPrevious()
+        }
+        Item { Layout.preferredWidth: 10 }
+        IconButton {
+            objectName: "toolBarForward"
+            icon: "arrow_right"
+            opacity: RootController.canNext ? 1 : 0.5
+            onClicked: ToolBarController.onNext()
+        }
+        Item { Layout.preferredWidth: 24 }
+
+        SearchField {
+            id: search
+            Layout.fillWidth: true
+            Layout.horizontalStretchFactor: 3
+            Layout.minimumWidth: 100
+            Layout.maximumWidth: 340
+            Layout.preferredWidth: 340
+        }
+
+        Item { Layout.fillWidth: true; Layout.horizontalStretchFactor: 1 }
+
+        RowLayout {
+            id: shortcuts
+            Layout.fillWidth: true
+            Layout.horizontalStretchFactor: 2
+            Layout.maximumWidth: 280
+            Layout.preferredWidth: 280
+            clip: true
+            spacing: 0
+            HoverSvgIconLabelAnimation {
+                visible: false // invite-for-ad-free is off until the invitation store says otherwise
+                icon: "invite"; label: UiText.t("邀请好友")
+                onClicked: ToolBarController.onInvite()
+                Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: true
+            }
+            HoverSvgIconLabelAnimation {
+                objectName: "shortcutHistory"
+                icon: "history"; label: UiText.t("看过")
+                onClicked: ToolBarController.onHistory()
+                Layout.fillWidth: true
+            }
+            HoverSvgIconLabelAnimation {
+                objectName: "shortcutCollection"
+                icon: "collection"; label: UiText.t("收藏")
+                onClicked: ToolBarController.onCollection()
+                Layout.fillWidth: true
+            }
+            Item {
+                id: profileAnchor
+                objectName: "profileIcon"
+                Layout.fillWidth: true
+                implicitHeight: 40
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 30; height: 30; radius: 15
+                    color: Theme.surfaceRaised
+                    border.color: profileHover.hovered ? Theme.accent : Theme.divider
+                    Image {
+                        anchors.centerIn: parent
+                        width: 20; height: 20
+                        sourceSize: Qt.size(40, 40)
+                        source: "qrc:/assets/icons/person.svg"
+                    }
+                }
+                HoverHandler {
+                    id: profileHover
+                    cursorShape: Qt.PointingHandCursor
+                    onHoveredChanged: hovered ? ToolBarController.showOverlay(ToolBarController.Profile)
+                                              : ToolBarController.hideOverlayWithDelay(ToolBarController.Profile)
+                }
+                TapHandler { onTapped: ToolBarController.onProfileIcon() }
+            }
+            HoverSvgIconLabelAnimation {
+                visible: ToolBarController.directLink.length > 0
+                icon: "direct"; label: UiText.t("回家的路")
+                onClicked: ToolBarController.onDirectTap()
+                Layout.fillWidth: true
+            }
+        }
+
+        Item { Layout.preferredWidth: 52 }
+
+        Row {
+            id: windowButtons
+            spacing: 14
+            IconButton {
+                id: menuButton
+                objectName: "toolBarMenu"
+                icon: "menu"
+                onClicked: ToolBarController.onMenu()
+                onHoveredChanged: hovered ? ToolBarController.showOverlay(ToolBarController.Menu)
+                                          : ToolBarController.hideOverlayWithDelay(ToolBarController.Menu)
+            }
+            IconButton {
+                objectName: "toolBarMinimise"
+                icon: "minimise"; tip: UiText.t("最小化")
+                onClicked: ToolBarController.onMini()
+            }
+            IconButton {
+                objectName: "toolBarMaximise"
+                icon: FullscreenService.isFullscreen ? "restore" : "maximise"
+                tip: FullscreenService.isFullscreen ? UiText.t("还原") : UiText.t("最大化")
+                onClicked: ToolBarController.onFullScreen()
+            }
+            IconButton {
+                objectName: "toolBarClose"
+                icon: "close"; dangerHover: true
+                onClicked: ToolBarController.onCloseApp()
+            }
+        }
+    }
+
+    // Panels hang below the bar, over the page.
+    SearchPanel {
+        x: row.x + search.x + 20
+        y: 61
+        visible: ToolBarController.searchPanelShown
+    }
+    MenuPanel {
+        x: Math.min(bar.width - width - 4, row.x + windowButtons.x + menuButton.x - 70)
+        y: 61
+        visible: ToolBarController.menuPanelShown
+    }
+    ProfilePanel {
+        x: Math.min(bar.width - width - 4, row.x + shortcuts.x + profileAnchor.x + profileAnchor.width / 2 - 130)
+        y: 61
+        visible: ToolBarController.profilePanelShown
+    }
+}
