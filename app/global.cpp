@@ -4,6 +4,7 @@
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
+#include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
@@ -113,6 +114,7 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<SensorEventService>();
     co_await putService<HistoryService>();
     co_await putService<UserConfigService>();
+    co_await putService<FullscreenService>();
     Registry::put<UlogService>(std::make_unique<UlogService>());
     co_await putService<WebViewService>();
 }
