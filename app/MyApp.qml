@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Velmoro
 
-// The root application: the route stack starting at "/root" and the global loading overlay.
+// The root application: the route stack starting at "/root", toasts, dialogs and the global
+// loading overlay.
 Item {
     id: app
     objectName: "myApp"
@@ -12,6 +13,7 @@ Item {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: rootRoute
+        Component.onCompleted: AppNavigator.didPush("/root")
     }
 
     Component {
@@ -19,10 +21,87 @@ Item {
         RootPage {}
     }
 
+    Connections {
+        target: AppNavigator
+        function onPushRequested(route, url, properties) {
+            navigator.push(url, properties)
+            AppNavigator.didPush(route)
+        }
+        function onPopRequested() {
+            if (navigator.depth > 1) navigator.pop()
+        }
+    }
+
+    // Toast: white on black at 70 %.
+    Rectangle {
+        objectName: "toast"
+        visible: Loading.visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.height * 0.42
+        z: 20
+        width: toastText.implicitWidth + 40
+        height: toastText.implicitHeight + 22
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.7)
+        Text {
+            id: toastText
+            anchors.centerIn: parent
+            text: Loading.text
+            color: "#FFFFFF"
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+    MouseArea { anchors.fill: parent; z: 19; visible: Loading.blocking; hoverEnabled: true }
+
+    // Confirm dialog of AlertUtils: not closed by a click outside.
+    Rectangle {
+        objectName: "alertDialog"
+        anchors.fill: parent
+        z: 30
+        visible: AlertUtils.confirmVisible
+        color: Qt.rgba(0, 0, 0, 0.5)
+        MouseArea { anchors.fill: parent; hoverEnabled: true }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 300
+            height: 180
+            radius: 12
+            color: Theme.panel
+            border.color: Theme.divider
+            Text {
+                y: 60
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: AlertUtils.message
+                color: "#FFFFFF"
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 50 } height: 1; color: Theme.divider }
+            Rectangle { anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom } width: 1; height: 50; color: Theme.divider }
+            HoverText {
+                objectName: "alertCancel"
+                anchors { left: parent.left; bottom: parent.bottom }
+                width: parent.width / 2; height: 50
+                text: AlertUtils.cancelText; pixelSize: 14
+                onClicked: AlertUtils.answer(false)
+            }
+            HoverText {
+                objectName: "alertConfirm"
+                anchors { right: parent.right; bottom: parent.bottom }
+                width: parent.width / 2; height: 50
+                text: AlertUtils.confirmText; pixelSize: 14
+                onClicked: AlertUtils.answer(true)
+            }
+        }
+    }
+
     // Modal: swallows input while visible.
     Rectangle {
         objectName: "globalLoading"
         anchors.fill: parent
+        z: 40
         visible: GlobalLoading.visible
         color: Qt.rgba(0, 0, 0, 0.35)
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }

@@ -1,6 +1,7 @@
 #include "my_app.h"
 
 #include "build_config.h"
+#include "pages/root/root_page_setup.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -15,8 +16,10 @@ void MyApp::start(QQuickView& window) {
     window.setTitle(QString::fromLatin1(build::kAppName));
     window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window.setResizeMode(QQuickView::SizeRootObjectToView);
+    RootPageSetup::beforeBuild();
     window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velmoro/MyApp.qml")));
     for (const QQmlError& error : window.errors()) qCWarning(lcApp).noquote() << error.toString();
+    RootPageSetup::afterBuild();
 }
 
 } // namespace velmoro

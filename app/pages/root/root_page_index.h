@@ -9,11 +9,9 @@
 namespace velmoro {
 
 // The twelve sections of the root page, in the order of its content stack.
-class RootPageIndexEnum {
-    Q_GADGET
-    QML_NAMED_ELEMENT(RootPageIndex)
-    QML_UNCREATABLE("enumeration")
-public:
+namespace RootPageIndexEnum {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(RootPageIndex)
     enum Value {
         Discover = 0,
         Category,
@@ -28,23 +26,21 @@ public:
         About,
         Rank,
     };
-    Q_ENUM(Value)
-    static constexpr int kCount = 12;
-};
+    Q_ENUM_NS(Value)
+    constexpr int kCount = 12;
+} // namespace RootPageIndexEnum
 using RootPageIndex = RootPageIndexEnum::Value;
 
 // "RootPageIndex.discover" ...
 QString rootPageIndexName(RootPageIndex index);
 
 // Which player the picture-in-picture window shows.
-class PipSourceEnum {
-    Q_GADGET
-    QML_NAMED_ELEMENT(PipSource)
-    QML_UNCREATABLE("enumeration")
-public:
+namespace PipSourceEnum {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(PipSource)
     enum Value { VideoPlayer = 0, ShortPlayer };
-    Q_ENUM(Value)
-};
+    Q_ENUM_NS(Value)
+} // namespace PipSourceEnum
 using PipSource = PipSourceEnum::Value;
 
 QString pipSourceName(PipSource source);

@@ -55,18 +55,16 @@ Item {
         SearchField {
             id: search
             Layout.fillWidth: true
-            Layout.horizontalStretchFactor: 3
             Layout.minimumWidth: 100
             Layout.maximumWidth: 340
             Layout.preferredWidth: 340
         }
 
-        Item { Layout.fillWidth: true; Layout.horizontalStretchFactor: 1 }
+        Item { Layout.fillWidth: true }
 
         RowLayout {
             id: shortcuts
             Layout.fillWidth: true
-            Layout.horizontalStretchFactor: 2
             Layout.maximumWidth: 280
             Layout.preferredWidth: 280
             clip: true

@@ -1,0 +1,55 @@
+#include "pages/root/root_page_setup.h"
+
+#include "common/apis/auth_interceptor.h"
+#include "common/services/config_service.h"
+#include "common/services/crash_reporter_service.h"
+#include "common/stores/user_store.h"
+#include "crash_guard.h"
+#include "pages/root/root_controller.h"
+#include "pages/side_bar/side_bar_controller.h"
+#include "pages/tool_bar/tool_bar_controller.h"
+
+namespace velmoro {
+
+void RootPageSetup::beforeBuild() {
+    if (!RootController::isRegistered()) {
+        RootController& root = Registry::put(std::make_unique<RootController>());
+        root.setReadySteps({
+            .uploadCrashes = []() -> QCoro::Task<> {
+                if (CrashReporterService* crashes = Registry::find<CrashReporterService>())
+                    crashes->checkAndUploadCrashEvent();
+                co_return;
+            },
+            .enterApp = []() -> QCoro::Task<> {
+                if (ConfigService* config = Registry::find<ConfigService>()) co_await config->enterApp();
+            },
+            .scheduleActivityPopups = {},
+        });
+        root.onInit();
+        AuthInterceptor::setClearAccountPages([] { RootController::to().clearAccountHistory(); });
+        AuthInterceptor::setShowCategoryPage([] { RootController::to().selectCategory(); });
+    }
+    if (!SideBarController::isRegistered()) {
+        SideBarController& sideBar = Registry::put(std::make_unique<SideBarController>());
+        AuthInterceptor::setSelectFirstChannel([] { return SideBarController::to().selectFirstChannel(); });
+        if (UserStore* users = Registry::find<UserStore>()) {
+            QObject::connect(users, &UserStore::tokenChanged, &sideBar,
+                             [users, &sideBar] { sideBar.onTokenChanged(users->token()); });
+        }
+    }
+    if (!ToolBarController::isRegistered()) {
+        ToolBarController& toolBar = Registry::put(std::make_unique<ToolBarController>());
+        toolBar.effects().isUser = [] {
+            const UserStore* users = Registry::find<UserStore>();
+            return users && users->isUser();
+        };
+        toolBar.onInit();
+    }
+}
+
+void RootPageSetup::afterBuild() {
+    CrashGuard::spawn([]() -> QCoro::Task<> { co_await RootController::to().onReady(); });
+    CrashGuard::spawn([]() -> QCoro::Task<> { co_await SideBarController::to().onReady(); });
+}
+
+} // namespace velmoro
