@@ -55,17 +55,17 @@ Column {
         Repeater {
             model: [false, true]
             delegate: Rectangle {
-                readonly property bool right: modelData
+                readonly property bool isRight: modelData
                 width: 40; height: 40; radius: 20
                 anchors.verticalCenter: parent.verticalCenter
-                x: right ? parent.width - width - 8 : 8
+                x: isRight ? parent.width - width - 8 : 8
                 color: Qt.rgba(0, 0, 0, 0.55)
-                visible: shelfHover.hovered && (right ? shelf.controller.shelfCanScrollRight(row.contentX, row.maxExtent)
+                visible: shelfHover.hovered && (isRight ? shelf.controller.shelfCanScrollRight(row.contentX, row.maxExtent)
                                                       : shelf.controller.shelfCanScrollLeft(row.contentX))
-                Text { anchors.centerIn: parent; text: parent.right ? "›" : "‹"; color: "white"; font.pixelSize: 24 }
+                Text { anchors.centerIn: parent; text: parent.isRight ? "›" : "‹"; color: "white"; font.pixelSize: 24 }
                 TapHandler {
                     onTapped: {
-                        rowScroll.to = shelf.controller.shelfScrollTarget(row.contentX, row.maxExtent, parent.right)
+                        rowScroll.to = shelf.controller.shelfScrollTarget(row.contentX, row.maxExtent, parent.isRight)
                         rowScroll.restart()
                     }
                 }
