@@ -12,6 +12,14 @@
 #include <memory>
 
 namespace velmoro {
+namespace {
+QList<QSslCertificate>& extraCas() {
+    static QList<QSslCertificate> cas;
+    return cas;
+}
+} // namespace
+
+void PlainHttp::addCaCertificates(const QList<QSslCertificate>& certificates) { extraCas() += certificates; }
 
 QCoro::Task<PlainHttp::Response> PlainHttp::get(QUrl url, std::chrono::milliseconds timeout) {
     QNetworkAccessManager network;
@@ -21,6 +29,7 @@ QCoro::Task<PlainHttp::Response> PlainHttp::get(QUrl url, std::chrono::milliseco
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         const QString caFile = QString::fromUtf8(build::kExtraCaFile);
         if (!caFile.isEmpty() && QFile::exists(caFile)) ssl.addCaCertificates(caFile);
+        if (!extraCas().isEmpty()) ssl.addCaCertificates(extraCas());
         request.setSslConfiguration(ssl);
     }
     std::unique_ptr<QNetworkReply> reply(network.get(request));

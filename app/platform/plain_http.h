@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +20,8 @@ public:
         QByteArray body;
         QString error;       // empty on a completed exchange
     };
+    // Authorities trusted besides the system's and the build's (tests).
+    static void addCaCertificates(const QList<QSslCertificate>& certificates);
     static QCoro::Task<Response> get(QUrl url, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 };
 

@@ -6,7 +6,8 @@ import Velmoro
 // Reading `revision` makes each binding that calls t() re-evaluate when the locale changes.
 QtObject {
     function t(key, params) {
-        void LocalizationService.revision
-        return LocalizationService.translate(key, params === undefined ? {} : params)
+        // Reading revision is what ties the calling binding to the locale.
+        const revision = LocalizationService.revision
+        return revision < 0 ? key : LocalizationService.translate(key, params === undefined ? {} : params)
     }
 }

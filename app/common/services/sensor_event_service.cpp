@@ -7,7 +7,8 @@
 #include "crash_guard.h"
 #include "platform/platform.h"
 
-#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QFutureWatcher>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -59,6 +60,17 @@ QCoro::Task<Context> readContext() {
 }
 
 bool isUser() { return UserStore::isRegistered() && UserStore::to().isUser(); }
+
+// The one worker thread of the client. (QCoro's own QFuture awaiter can resume the waiting
+// coroutine twice when the future is already done; this waits for the watcher's signal once.)
+template <class F> QCoro::Task<std::invoke_result_t<F>> onWorker(F work) {
+    using R = std::invoke_result_t<F>;
+    QFuture<R> future = QtConcurrent::run(std::move(work));
+    QFutureWatcher<R> watcher;
+    watcher.setFuture(future);
+    if (!future.isFinished()) co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    co_return future.result();
+}
 } // namespace
 
 SensorEventService::SensorEventService(QObject* parent)
@@ -166,7 +178,8 @@ QCoro::Task<> SensorEventService::saveEventsToStorage() {
     m_saving = true;
     try {
         const QList<SensorEvent> copy = m_queue;
-        const QByteArray json = co_await QtConcurrent::run([copy] { return SensorEvent::encodeQueue(copy); });
+        auto encode = [copy] { return SensorEvent::encodeQueue(copy); };
+        const QByteArray json = co_await onWorker(std::move(encode));
         co_await StorageService::to().setString(StorageKeys::sensorEventQueue, QString::fromUtf8(json));
     } catch (const std::exception& e) {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to save events to storage: ") +
@@ -180,14 +193,15 @@ QCoro::Task<> SensorEventService::loadEventsFromStorage() {
         const QString stored = StorageService::to().getString(StorageKeys::sensorEventQueue, QStringLiteral("[]"));
         if (stored.isEmpty()) co_return;
         const QByteArray json = stored.toUtf8();
-        const QList<SensorEvent> events = co_await QtConcurrent::run([json] {
+        auto decode = [json] {
             try {
                 return SensorEvent::decodeQueue(json);
             } catch (const std::exception& e) {
                 qCWarning(lcSensor).noquote() << "[SensorEventService] stored queue unreadable, discarded:" << e.what();
                 return QList<SensorEvent>();
             }
-        });
+        };
+        const QList<SensorEvent> events = co_await onWorker(std::move(decode));
         m_queue.append(events);
         qCInfo(lcSensor).noquote() << QStringLiteral("[SensorEventService] Loaded %1 events from storage").arg(events.size());
     } catch (const std::exception& e) {
