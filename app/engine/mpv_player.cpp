@@ -1,6 +1,7 @@
 #include "engine/mpv_player.h"
 
 #include "engine/mpv_video_output.h"
+#include "platform/tls.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -57,6 +58,10 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
     mpv_set_option_string(m_mpv, "sub-margin-y", "24");
     mpv_set_option_string(m_mpv, "pause", "yes");
+    // The local service's media are signed by a private CA that libmpv's TLS does not know.
+    mpv_set_option_string(m_mpv, "tls-verify", "yes");
+    if (const QString ca = Tls::extraCaFile(); !ca.isEmpty())
+        mpv_set_option_string(m_mpv, "tls-ca-file", ca.toLocal8Bit().constData());
     if (mpv_initialize(m_mpv) < 0) {
         qCCritical(lcPlayer) << "mpv_initialize failed";
         mpv_destroy(m_mpv);

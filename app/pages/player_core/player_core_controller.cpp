@@ -1,0 +1,805 @@
+#include "pages/player_core/player_core_controller.h"
+
+#include "common/services/config_service.h"
+#include "common/services/history_service.h"
+#include "common/services/sensor_event_service.h"
+#include "common/stores/user_config_store.h"
+#include "common/widgets/loading.h"
+#include "common/widgets/ui_text.h"
+#include "crash_guard.h"
+#include "engine/engine.h"
+#include "engine/player.h"
+#include "engine/video_output.h"
+#include "pages/root/root_controller.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <exception>
+#include <utility>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcCore, "PlayerCore")
+
+constexpr auto kViewEvent = "ViewMovieSvr";
+constexpr auto kBufferEvent = "BufferMovieSvr";
+constexpr auto kFailEvent = "ViewMovieFailSvr";
+
+const QStringList& rates() {
+    static const QStringList list{QStringLiteral("0.5"), QStringLiteral("0.75"), QStringLiteral("1.0"),
+                                  QStringLiteral("1.5"), QStringLiteral("2.0"), QStringLiteral("3.0")};
+    return list;
+}
+
+SensorEventService* sensors() { return Registry::find<SensorEventService>(); }
+} // namespace
+
+PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* parent)
+    : QObject(parent)
+    , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
+    m_completionTimer.setSingleShot(true);
+    m_completionTimer.setInterval(kCompletionDebounceMs);
+    connect(&m_completionTimer, &QTimer::timeout, this, [this] {
+        QPointer<PlayerCoreController> self(this);
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->finishEpisode();
+        });
+    });
+    setEnvironment({});
+    initAdPlayer();
+}
+
+PlayerCoreController::~PlayerCoreController() {
+    if (SensorEventService* s = sensors()) {
+        s->trackTimerStop(QString::fromLatin1(kViewEvent));
+        s->trackTimerStop(QString::fromLatin1(kBufferEvent));
+    }
+    disposeAdPlayer();
+}
+
+void PlayerCoreController::setEnvironment(Environment env) {
+    if (!env.toast) env.toast = [](const QString& key) { Loading::toast(uiText(key)); };
+    if (!env.autoPlayNext) env.autoPlayNext = [] {
+        const UserConfigStore* store = Registry::find<UserConfigStore>();
+        return !store || store->autoPlayNext();
+    };
+    if (!env.episodeHistory) env.episodeHistory = [](const QString& vodId, qint64 vurlId) -> std::optional<VideoHistory> {
+        if (!HistoryService::isRegistered()) return std::nullopt;
+        return HistoryService::to().getEpisodeHistory(vodId, vurlId);
+    };
+    if (!env.saveHistory)
+        env.saveHistory = [](qint64 total, qint64 position, VodInfo vod, QString url, qint64 vurlId,
+                             QString name) -> QCoro::Task<> {
+            if (!HistoryService::isRegistered()) co_return;
+            co_await HistoryService::to().addOrUpdateHistory(total, position, std::move(vod), std::move(url), vurlId,
+                                                              std::move(name));
+        };
+    if (!env.remoteHistory) env.remoteHistory = []() -> QCoro::Task<QList<History>> {
+        if (!HistoryService::isRegistered()) co_return QList<History>();
+        co_return co_await HistoryService::to().fetchHistory();
+    };
+    if (!env.pushEvent) env.pushEvent = [](const QString& event, const QJsonObject& properties) {
+        if (!sensors()) return;
+        CrashGuard::spawn([event, properties]() -> QCoro::Task<> {
+            if (SensorEventService* s = sensors()) co_await s->pushEvent(event, properties);
+        });
+    };
+    if (!env.pipMode) env.pipMode = [] { return RootController::isRegistered() && RootController::to().pipMode(); };
+    m_env = std::move(env);
+}
+
+// ---- engine ----
+
+void PlayerCoreController::ensurePlayer() const {
+    if (m_player) return;
+    m_player = m_factory();
+    const_cast<PlayerCoreController*>(this)->subscribe(m_player.get());
+}
+
+Player* PlayerCoreController::player() const {
+    ensurePlayer();
+    return m_player.get();
+}
+
+VideoOutput* PlayerCoreController::videoOutput() const { return player()->videoOutput(); }
+
+void PlayerCoreController::subscribe(Player* p) {
+    connect(p, &Player::positionChanged, this, &PlayerCoreController::onPosition);
+    connect(p, &Player::rateChanged, this, &PlayerCoreController::onRate);
+    connect(p, &Player::durationChanged, this, &PlayerCoreController::onDuration);
+    connect(p, &Player::bufferingChanged, this, &PlayerCoreController::onBuffering);
+    connect(p, &Player::playingChanged, this, &PlayerCoreController::onPlaying);
+    connect(p, &Player::completedChanged, this, [this](bool c) {
+        if (c) onVideoCompleted();
+    });
+    connect(p, &Player::error, this, &PlayerCoreController::onError);
+}
+
+void PlayerCoreController::onPosition(qint64 ms) {
+    if (m_isDragging) return;
+    const qint64 durationMs = m_player->duration();
+    if (durationMs == 0) return;
+    const qint64 s = ms / 1000;
+    if (s >= durationMs / 1000) {
+        onVideoCompleted();
+        return;
+    }
+    if (!m_resumeApplied) return;
+    if (s - m_lastSavedSecond >= kSaveEverySeconds || s < m_lastSavedSecond) {
+        saveHistory(s);
+        m_lastSavedSecond = s;
+    }
+    // The automatic skip of openings and endings hooks in here.
+}
+
+void PlayerCoreController::onRate(double rate) {
+    const QString text = rateText(rate);
+    if (text == m_currentPlayRate) return;
+    m_currentPlayRate = text;
+    emit currentPlayRateChanged();
+}
+
+void PlayerCoreController::onDuration(qint64 ms) {
+    if (ms == 0) {
+        m_lastSavedSecond = 0;
+        return;
+    }
+    if (SensorEventService* s = sensors()) s->trackTimerStart(QString::fromLatin1(kViewEvent));
+    checkAndShowPreRollAd();
+}
+
+void PlayerCoreController::onBuffering(bool buffering) {
+    if (!m_player->playing()) return;
+    SensorEventService* s = sensors();
+    if (buffering) {
+        if (s) s->trackTimerStart(QString::fromLatin1(kBufferEvent));
+        m_bufferTimerRunning = true;
+        return;
+    }
+    if (!m_bufferTimerRunning) return;
+    m_bufferTimerRunning = false;
+    int duration = 0;
+    if (s) {
+        s->trackTimerStop(QString::fromLatin1(kBufferEvent));
+        duration = s->getEventDuration(QString::fromLatin1(kBufferEvent));
+    }
+    const auto episode = currentPlayUrl();
+    QJsonObject props = baseEventProperties();
+    props.insert(QStringLiteral("movie_id"), m_vodId);
+    props.insert(QStringLiteral("$event_duration"), duration);
+    props.insert(QStringLiteral("episode_id"),
+                 episode && episode->vurlId ? QString::number(*episode->vurlId) : QString());
+    props.insert(QStringLiteral("episode_no"), episode && episode->sort ? QString::number(*episode->sort) : QString());
+    props.insert(QStringLiteral("movie_address"), episode ? episode->url.value_or(QString()) : QString());
+    m_env.pushEvent(QString::fromLatin1(kBufferEvent), props);
+}
+
+void PlayerCoreController::onPlaying(bool playing) {
+    SensorEventService* s = sensors();
+    if (shouldInterceptPlayingStateChange(playing)) {
+        if (s) s->trackTimerPause();
+        pauseOrResumeTimesAdTimer(true);
+        return;
+    }
+    if (s) playing ? s->trackTimerResume() : s->trackTimerPause();
+    pauseOrResumeTimesAdTimer(!playing);
+}
+
+void PlayerCoreController::onError(const QString& text) {
+    qCWarning(lcCore) << "engine error:" << text;
+    QJsonObject props = baseEventProperties();
+    props.insert(QStringLiteral("fail_reason"), text);
+    props.insert(QStringLiteral("movie_entrance"), m_entrance);
+    props.insert(QStringLiteral("movie_id"), m_vodId);
+    m_env.pushEvent(QString::fromLatin1(kFailEvent), props);
+}
+
+QJsonObject PlayerCoreController::baseEventProperties() const {
+    return {{QStringLiteral("app_number"), QString::fromLatin1(ConfigService::kAppNumber)},
+            {QStringLiteral("$os"), QString::fromLatin1(SensorEventService::kOs)},
+            {QStringLiteral("IOS_frame"), QString::fromLatin1(SensorEventService::kFrame)}};
+}
+
+// ---- completion ----
+
+void PlayerCoreController::onVideoCompleted() { m_completionTimer.start(); }
+
+QCoro::Task<> PlayerCoreController::finishEpisode() {
+    QPointer<PlayerCoreController> self(this);
+    saveHistory(0);
+    m_resumeApplied = false;
+    m_player->stop();
+    const QString url = m_currentMediaUrl;
+    if (!url.isEmpty()) {
+        // Reloaded at its start whatever the history says (the save of 0 may not have landed).
+        m_reopenAtStart = true;
+        co_await m_player->open(url, false);
+        if (!self) co_return;
+    }
+    if (m_env.autoPlayNext() && !isLastEpisode()) {
+        playNext();
+    } else if (isLastEpisode()) {
+        toast("没有下一集");
+    }
+    m_completionTimer.stop();
+}
+
+// ---- progress ----
+
+void PlayerCoreController::saveHistory(qint64 positionSeconds) {
+    const auto& episode = m_openedEpisode;
+    if (!m_videoInfo || !episode || !episode->vurlId || *episode->vurlId == 0) return;
+    const qint64 total = m_player->duration() / 1000;
+    const VodInfo vod = m_videoInfo->vodInfo.value_or(VodInfo());
+    auto save = m_env.saveHistory(total, positionSeconds, vod, m_currentMediaUrl, *episode->vurlId,
+                                  episode->name.value_or(QString()));
+    CrashGuard::spawn([save = std::make_shared<QCoro::Task<>>(std::move(save))]() -> QCoro::Task<> {
+        try {
+            co_await std::move(*save);
+        } catch (const std::exception& e) {
+            qCDebug(lcCore).noquote() << "保存播放历史失败: " << e.what();
+        }
+    });
+}
+
+void PlayerCoreController::seekToHistoryPosition() {
+    m_resumeApplied = true;
+    if (std::exchange(m_reopenAtStart, false)) return;
+    const qint64 d = m_player->duration() / 1000;
+    // The route's id when the information has not arrived yet: the play list may answer first.
+    const QString vod = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->vodId
+                            ? *m_videoInfo->vodInfo->vodId : m_vodId;
+    if (d == 0 || vod.isEmpty()) return;
+    const auto& episode = m_openedEpisode;
+    if (!episode || !episode->vurlId || *episode->vurlId == 0) return;
+    const auto record = m_env.episodeHistory(vod, *episode->vurlId);
+    if (!record || !record->playPosition) return;
+    const qint64 p = *record->playPosition;
+    if (p >= d) return; // a finished or stale record starts the episode over
+    const qint64 target = std::max<qint64>(p - kResumeBackSeconds, 0);
+    // Set first: the seek's own position notification is not progress.
+    m_lastSavedSecond = target;
+    m_player->seek(target * 1000);
+}
+
+// ---- loading ----
+
+QCoro::Task<> PlayerCoreController::init(QVariant args) {
+    if (!args.isValid() || args.isNull()) co_return;
+    QPointer<PlayerCoreController> self(this);
+    if (args.canConvert<QVariantMap>()) {
+        const QVariantMap map = args.toMap();
+        m_vodId = map.value(QStringLiteral("id")).toString();
+        const QVariant h = map.value(QStringLiteral("history"));
+        m_history.reset();
+        if (h.metaType() == QMetaType::fromType<History>()) {
+            m_history = h.value<History>();
+        } else if (h.canConvert<QVariantMap>() && !h.toMap().isEmpty()) {
+            try {
+                m_history = History::fromJson(QJsonObject::fromVariantMap(h.toMap()));
+            } catch (const std::exception& e) {
+                qCWarning(lcCore) << "history argument:" << e.what();
+            }
+        }
+        m_entrance = map.value(QStringLiteral("entrance")).toString();
+    }
+    preloadPlayAdVideos();
+    setLoading(true);
+    setCommentText({});
+    if (RootController::isRegistered() && m_env.pipMode()) RootController::to().dismissPictureInPicture();
+    resetPlayerData();
+    // The three loads at once; each keeps its own failure to itself.
+    auto guarded = [self](auto member) -> QCoro::Task<> {
+        try {
+            if (self) co_await (self.data()->*member)();
+        } catch (const std::exception& e) {
+            qCWarning(lcCore) << "load failed:" << e.what();
+        }
+    };
+    auto a = guarded(&PlayerCoreController::fetchVideoInfo);
+    auto b = guarded(&PlayerCoreController::fetchComment);
+    auto c = guarded(&PlayerCoreController::fetchPlayList);
+    co_await a;
+    co_await b;
+    co_await c;
+    if (!self) co_return;
+    setLoading(false);
+    const auto episode = co_await fetchRemoteHistoryUrl();
+    if (!self) co_return;
+    if (episode) co_await switchEpisode(*episode);
+}
+
+QCoro::Task<std::optional<VideoPlayUrls>> PlayerCoreController::fetchRemoteHistoryUrl() {
+    try {
+        const QList<History> remote = co_await m_env.remoteHistory();
+        const History* record = nullptr;
+        for (const History& h : remote)
+            if (h.vodId == m_vodId) { record = &h; break; }
+        if (!record || !record->episode) co_return std::nullopt;
+        for (const VideoPlayUrls& entry : playList()) {
+            if (entry.name == record->episode) {
+                if (entry.vurlId.value_or(0) == m_currentPlayUrlId) co_return std::nullopt;
+                co_return entry;
+            }
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcCore) << "remote history:" << e.what();
+    }
+    co_return std::nullopt;
+}
+
+void PlayerCoreController::resetPlayerData() {
+    setCurrentResolution(std::nullopt);
+    if (m_currentPlayRate != QStringLiteral("1.0")) {
+        m_currentPlayRate = QStringLiteral("1.0");
+        emit currentPlayRateChanged();
+    }
+    player()->setRate(1.0);
+}
+
+QCoro::Task<> PlayerCoreController::fetchPlayUrlConfig() {
+    QPointer<PlayerCoreController> self(this);
+    std::exception_ptr failure;
+    try {
+        auto detail = fetchPlayUrlDetail();
+        auto resources = fetchPlayUrlResource();
+        co_await detail;
+        co_await resources;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    co_await play();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void PlayerCoreController::startFetchPlayUrlConfig() {
+    QPointer<PlayerCoreController> self(this);
+    CrashGuard::spawn([self]() -> QCoro::Task<> {
+        if (self) co_await self->fetchPlayUrlConfig();
+    });
+}
+
+QCoro::Task<> PlayerCoreController::play() {
+    const auto episode = currentPlayUrl();
+    if (!episode) co_return;
+    m_currentMediaUrl.clear();
+    if (episode->resources.isEmpty()) {
+        m_currentMediaUrl = episode->url.value_or(QString());
+        setCurrentResolution(std::nullopt);
+    } else {
+        const VideoPlayUrlResource* chosen = nullptr;
+        if (m_currentResolution)
+            for (const auto& r : episode->resources)
+                if (r.id == m_currentResolution->id) { chosen = &r; break; }
+        if (!chosen) chosen = &episode->resources.last();
+        setCurrentResolution(*chosen);
+        m_currentMediaUrl = chosen->url.value_or(QString());
+    }
+    if (m_currentMediaUrl.isEmpty()) {
+        toast("播放地址获取失败");
+        co_return;
+    }
+    m_openedEpisode = episode;
+    m_resumeApplied = false;
+    m_reopenAtStart = false;
+    m_completionTimer.stop(); // a pending end belongs to the medium being replaced
+    co_await player()->open(m_currentMediaUrl, true);
+}
+
+// ---- episodes ----
+
+QCoro::Task<> PlayerCoreController::switchEpisode(VideoPlayUrls episode) {
+    setShowEpisodeMask(false);
+    const qint64 id = episode.vurlId.value_or(0);
+    if (id == m_currentPlayUrlId) co_return;
+    QPointer<PlayerCoreController> self(this);
+    co_await onLeave();
+    co_await resetAdState();
+    if (!self) co_return;
+    setCurrentPlayUrlId(id);
+    emit scrollToTopRequested();
+    co_await fetchPlayUrlConfig();
+}
+
+void PlayerCoreController::switchEpisodeAt(int index) {
+    const auto list = playList();
+    if (index < 0 || index >= list.size()) return;
+    QPointer<PlayerCoreController> self(this);
+    const VideoPlayUrls episode = list.at(index);
+    CrashGuard::spawn([self, episode]() -> QCoro::Task<> {
+        if (self) co_await self->switchEpisode(episode);
+    });
+}
+
+void PlayerCoreController::playNext() {
+    const auto list = playList();
+    const int i = currentIndex();
+    if (i >= 0 && i + 1 < list.size()) {
+        switchEpisodeAt(i + 1);
+        toast("播放下一集");
+    } else {
+        toast("没有下一集");
+    }
+}
+
+void PlayerCoreController::playPrevious() {
+    const int i = currentIndex();
+    if (i > 0) {
+        switchEpisodeAt(i - 1);
+        toast("播放上一集");
+    } else {
+        toast("没有上一集");
+    }
+}
+
+QCoro::Task<> PlayerCoreController::onLeave() {
+    reportViewEvent();
+    setSettingCustomSkipTag(false);
+    co_return;
+}
+
+void PlayerCoreController::reportViewEvent() {
+    if (!m_videoInfo) return;
+    int duration = 0;
+    if (SensorEventService* s = sensors()) {
+        s->trackTimerStop(QString::fromLatin1(kViewEvent));
+        duration = s->getEventDuration(QString::fromLatin1(kViewEvent));
+    }
+    const VodInfo vod = m_videoInfo->vodInfo.value_or(VodInfo());
+    const auto episode = currentPlayUrl();
+    bool scoreOk = false;
+    const double rating = vod.vodScroe.value_or(QStringLiteral("0")).toDouble(&scoreOk);
+    QJsonObject props = baseEventProperties();
+    props.insert(QStringLiteral("$app_version"),
+                 ConfigService::isRegistered() ? ConfigService::to().version() : QString());
+    props.insert(QStringLiteral("movie_country"), vod.vodArea.value_or(QString()));
+    props.insert(QStringLiteral("movie_episode"), episode ? episode->name.value_or(QString()) : QString());
+    props.insert(QStringLiteral("$event_duration"), duration);
+    props.insert(QStringLiteral("entrance"), m_entrance);
+    props.insert(QStringLiteral("movie_id"), m_vodId);
+    props.insert(QStringLiteral("rating"), scoreOk ? rating : 0.0); // a score that is no number counts as 0
+    props.insert(QStringLiteral("is_long_video"), vod.vodDuration.value_or(0) >= 181);
+    props.insert(QStringLiteral("label"), vod.videoTag.join(QLatin1Char(',')));
+    // The side bar's channel is not reachable from here yet.
+    props.insert(QStringLiteral("channel"), QString());
+    m_env.pushEvent(QString::fromLatin1(kViewEvent), props);
+}
+
+QCoro::Task<> PlayerCoreController::reset() {
+    if (m_env.pipMode()) co_return; // the video goes on in the small window
+    QPointer<PlayerCoreController> self(this);
+    try {
+        co_await onLeave();
+        co_await resetAdState();
+        if (!self) co_return;
+        setVideoInfo(std::nullopt);
+        setVideoComment({});
+        setVideoPlayList({});
+        setCurrentPlayUrlId(0);
+        m_entrance.clear();
+        m_openedEpisode.reset();
+        m_completionTimer.stop();
+        player()->stop();
+    } catch (const std::exception& e) {
+        qCWarning(lcCore) << "reset:" << e.what();
+    }
+}
+
+// ---- resolution, rate, seeking ----
+
+QCoro::Task<> PlayerCoreController::changeResolution(std::optional<qint64> id) {
+    if (!id) co_return;
+    const auto episode = currentPlayUrl();
+    if (!episode) co_return;
+    for (const auto& r : episode->resources) {
+        if (r.id != id) continue;
+        if (m_currentResolution && m_currentResolution->id == r.id) co_return;
+        setCurrentResolution(r);
+        setForceDisplayControl(false);
+        co_await play();
+        co_return;
+    }
+}
+
+void PlayerCoreController::selectResolution(int id) {
+    QPointer<PlayerCoreController> self(this);
+    CrashGuard::spawn([self, id]() -> QCoro::Task<> {
+        if (self) co_await self->changeResolution(id);
+    });
+}
+
+QCoro::Task<> PlayerCoreController::changeRate(QString rate) {
+    setForceDisplayControl(false);
+    bool ok = false;
+    const double value = rate.toDouble(&ok);
+    if (ok && value > 0) player()->setRate(value);
+    co_return;
+}
+
+void PlayerCoreController::selectRate(const QString& rate) {
+    QPointer<PlayerCoreController> self(this);
+    CrashGuard::spawn([self, rate]() -> QCoro::Task<> {
+        if (self) co_await self->changeRate(rate);
+    });
+}
+
+void PlayerCoreController::playOrPause() { player()->playOrPause(); }
+
+void PlayerCoreController::forward(qint64 ms) { player()->seek(player()->position() + ms); }
+
+void PlayerCoreController::backward(qint64 ms) { player()->seek(std::max<qint64>(player()->position() - ms, 0)); }
+
+// ---- page ----
+
+void PlayerCoreController::startPictureInPicture() {
+    if (RootController::isRegistered()) RootController::to().startPictureInPicture(pipSource());
+}
+
+void PlayerCoreController::requestVideoControlsFocus() {
+    QQuickItem* item = m_fullscreenFocusItem ? m_fullscreenFocusItem.data() : m_pageFocusItem.data();
+    if (item) item->forceActiveFocus();
+}
+
+void PlayerCoreController::releaseFocus() {
+    QQuickItem* item = m_fullscreenFocusItem ? m_fullscreenFocusItem.data() : m_pageFocusItem.data();
+    if (item) item->setFocus(false);
+}
+
+void PlayerCoreController::openRecommend(int index) {
+    const QList<RecommendVod> list = m_videoInfo ? m_videoInfo->recommendVod : QList<RecommendVod>();
+    if (index < 0 || index >= list.size()) return;
+    const RecommendVod vod = list.at(index);
+    QPointer<PlayerCoreController> self(this);
+    CrashGuard::spawn([self, vod]() -> QCoro::Task<> {
+        if (!self) co_return;
+        co_await self->onLeave();
+        if (!self) co_return;
+        self->openVideo(QVariantMap{{QStringLiteral("id"), vod.vodId.value_or(QString())},
+                                    {QStringLiteral("name"), vod.vodName.value_or(QString())},
+                                    {QStringLiteral("entrance"), QStringLiteral("猜你喜欢")}});
+    });
+}
+
+void PlayerCoreController::toast(const char* key) { m_env.toast(QString::fromUtf8(key)); }
+
+// ---- derived ----
+
+std::optional<VideoPlayUrls> PlayerCoreController::previewPlayUrl() const {
+    if (!m_videoInfo || !m_videoInfo->vodInfo || !m_videoInfo->vodInfo->previewPlayUrl) return std::nullopt;
+    VideoPlayUrls preview;
+    preview.name = uiText("预览");
+    preview.vurlId = 0;
+    preview.url = *m_videoInfo->vodInfo->previewPlayUrl;
+    return preview;
+}
+
+QList<VideoPlayUrls> PlayerCoreController::playList() const {
+    QList<VideoPlayUrls> list;
+    if (auto preview = previewPlayUrl()) list << *preview;
+    list << m_videoPlayList.urls;
+    return list;
+}
+
+int PlayerCoreController::currentIndex() const {
+    const auto list = playList();
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).vurlId.value_or(0) == m_currentPlayUrlId) return i;
+    return -1;
+}
+
+std::optional<VideoPlayUrls> PlayerCoreController::currentPlayUrl() const {
+    const int i = currentIndex();
+    if (i < 0) return std::nullopt;
+    return playList().at(i);
+}
+
+QList<VideoPlayUrlResource> PlayerCoreController::resolutions() const {
+    const auto episode = currentPlayUrl();
+    return episode ? episode->resources : QList<VideoPlayUrlResource>();
+}
+
+QStringList PlayerCoreController::playRates() { return rates(); }
+
+QString PlayerCoreController::rateIcon(const QString& rate) {
+    static const QStringList icons{
+        QStringLiteral("assets/images/icon_speed_0_5_n.png"), QStringLiteral("assets/images/icon_speed_0_75_n.png"),
+        QStringLiteral("assets/images/icon_speed_1_0_n.png"), QStringLiteral("assets/images/icon_speed_1_5_n.png"),
+        QStringLiteral("assets/images/icon_speed_2_0_n.png"), QStringLiteral("assets/images/icon_speed_3_0_n.png")};
+    const int i = rates().indexOf(rate);
+    return icons.at(i < 0 ? 2 : i);
+}
+
+QString PlayerCoreController::rateText(double rate) {
+    QString text = QString::number(rate, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+qint64 PlayerCoreController::currentPlayOpening() const {
+    const auto episode = currentPlayUrl();
+    if (!episode || !episode->detail || episode->detail->timeSource != 1) return 0;
+    return episode->detail->startAt;
+}
+
+qint64 PlayerCoreController::currentPlayEnding() const {
+    const auto episode = currentPlayUrl();
+    if (!episode || !episode->detail || episode->detail->timeSource != 1) return 0;
+    return episode->detail->endAt;
+}
+
+bool PlayerCoreController::isLastEpisode() const {
+    const int size = static_cast<int>(playList().size());
+    return size > 0 && currentIndex() + 1 == size;
+}
+
+// ---- setters ----
+
+void PlayerCoreController::setLoading(bool v) {
+    if (v == m_loading) return;
+    m_loading = v;
+    emit loadingChanged();
+}
+
+void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
+    m_videoInfo = std::move(info);
+    emit videoInfoChanged();
+    emit playListChanged(); // the preview entry comes from the information
+    emit currentPlayUrlIdChanged();
+    emit resolutionsChanged();
+}
+
+void PlayerCoreController::setVideoComment(VideoComment comment) {
+    m_videoComment = std::move(comment);
+    emit videoCommentChanged();
+}
+
+void PlayerCoreController::setVideoPlayList(VideoPlayList list) {
+    m_videoPlayList = std::move(list);
+    emit playListChanged();
+    emit currentPlayUrlIdChanged();
+    emit resolutionsChanged();
+}
+
+void PlayerCoreController::setCurrentPlayUrlId(qint64 id) {
+    if (id == m_currentPlayUrlId) return;
+    m_currentPlayUrlId = id;
+    emit currentPlayUrlIdChanged();
+    emit resolutionsChanged();
+    emit playListChanged();
+}
+
+void PlayerCoreController::updateCurrentEntries(const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change) {
+    QList<VideoPlayUrls> urls = m_videoPlayList.urls;
+    bool changed = false;
+    for (auto& entry : urls) {
+        if (entry.vurlId.value_or(0) != m_currentPlayUrlId) continue;
+        entry = change(entry);
+        changed = true;
+    }
+    if (changed) setVideoPlayList(m_videoPlayList.withUrls(std::move(urls)));
+}
+
+void PlayerCoreController::setCurrentResolution(std::optional<VideoPlayUrlResource> r) {
+    if (r == m_currentResolution) return;
+    m_currentResolution = std::move(r);
+    emit currentResolutionChanged();
+}
+
+void PlayerCoreController::setForceDisplayControl(bool v) {
+    if (v == m_forceDisplayControl) return;
+    m_forceDisplayControl = v;
+    emit forceDisplayControlChanged();
+}
+
+void PlayerCoreController::setIsDragging(bool v) {
+    if (v == m_isDragging) return;
+    m_isDragging = v;
+    emit isDraggingChanged();
+}
+
+void PlayerCoreController::setShowEpisodeMask(bool v) {
+    if (v == m_showEpisodeMask) return;
+    m_showEpisodeMask = v;
+    emit showEpisodeMaskChanged();
+}
+
+void PlayerCoreController::setMouseOnEpisodeMask(bool v) {
+    if (v == m_mouseOnEpisodeMask) return;
+    m_mouseOnEpisodeMask = v;
+    emit mouseOnEpisodeMaskChanged();
+}
+
+void PlayerCoreController::setCommentText(const QString& v) {
+    if (v == m_commentText) return;
+    m_commentText = v;
+    emit commentTextChanged();
+}
+
+void PlayerCoreController::setSettingCustomSkipTag(bool v) {
+    if (v == m_isSettingCustomSkipTag) return;
+    m_isSettingCustomSkipTag = v;
+    emit isSettingCustomSkipTagChanged();
+}
+
+void PlayerCoreController::setPageFocusItem(QQuickItem* item) {
+    m_pageFocusItem = item;
+    emit focusItemsChanged();
+}
+
+void PlayerCoreController::setFullscreenFocusItem(QQuickItem* item) {
+    m_fullscreenFocusItem = item;
+    emit focusItemsChanged();
+}
+
+// ---- views ----
+
+QVariantMap PlayerCoreController::videoInfoForView() const {
+    if (!m_videoInfo || !m_videoInfo->vodInfo) return {};
+    const VodInfo& v = *m_videoInfo->vodInfo;
+    QVariantMap map{{QStringLiteral("vodName"), v.vodName.value_or(QString())},
+                    {QStringLiteral("vodTitle"), v.vodTitle.value_or(QString())},
+                    {QStringLiteral("vodScroe"), v.vodScroe.value_or(QString())},
+                    {QStringLiteral("pic"), v.pic.value_or(QString())},
+                    {QStringLiteral("vodAddtime"), v.vodAddtime.value_or(QString())},
+                    {QStringLiteral("vodDirector"), v.vodDirector.value_or(QString())},
+                    {QStringLiteral("vodActor"), v.vodActor.value_or(QString())},
+                    {QStringLiteral("vodUseContent"), v.vodUseContent.value_or(QString())},
+                    {QStringLiteral("videoTag"), v.videoTag}};
+    if (v.uploader) {
+        const QString name = v.uploader->username.value_or(QString());
+        const qint64 vip = v.uploader->vip.value_or(0);
+        map.insert(QStringLiteral("uploader"),
+                   QVariantMap{{QStringLiteral("pic"), v.uploader->pic.value_or(QString())},
+                               {QStringLiteral("name"), name.isEmpty() ? QString() : uiText("Velmoro") + QLatin1Char('-') + name},
+                               {QStringLiteral("badge"), vip > 0 ? QStringLiteral("LV") + QString::number(vip) : QString()}});
+    }
+    return map;
+}
+
+QVariantList PlayerCoreController::recommendsForView() const {
+    QVariantList out;
+    if (!m_videoInfo) return out;
+    for (const RecommendVod& r : m_videoInfo->recommendVod)
+        out << QVariantMap{{QStringLiteral("vodName"), r.vodName.value_or(QString())},
+                           {QStringLiteral("vodPic"), r.vodPic.value_or(QString())},
+                           {QStringLiteral("vodScroe"), r.vodScroe.value_or(QString())},
+                           {QStringLiteral("vodContinu"), r.vodContinu.value_or(QString())}};
+    return out;
+}
+
+QVariantList PlayerCoreController::commentsForView() const {
+    QVariantList out;
+    for (const VideoCommentList& c : m_videoComment.list) {
+        const VideoCommentUser user = c.appUser.value_or(VideoCommentUser());
+        out << QVariantMap{{QStringLiteral("name"), user.formatUserName()},
+                           {QStringLiteral("pic"), user.pic.value_or(QString())},
+                           {QStringLiteral("content"), c.content.value_or(QString())},
+                           {QStringLiteral("addDate"), c.addDate.value_or(QString())},
+                           {QStringLiteral("like"), c.like.value_or(QStringLiteral("0"))}};
+    }
+    return out;
+}
+
+QVariantList PlayerCoreController::playListForView() const {
+    QVariantList out;
+    for (const VideoPlayUrls& e : playList())
+        out << QVariantMap{{QStringLiteral("vurlId"), e.vurlId.value_or(0)},
+                           {QStringLiteral("name"), e.name.value_or(QString())}};
+    return out;
+}
+
+QStringList PlayerCoreController::episodeNames() const {
+    QStringList out;
+    for (const VideoPlayUrls& e : playList()) out << e.name.value_or(QString());
+    return out;
+}
+
+QVariantList PlayerCoreController::resolutionsForView() const {
+    QVariantList out;
+    for (const VideoPlayUrlResource& r : resolutions())
+        out << QVariantMap{{QStringLiteral("id"), r.id.value_or(-1)}, {QStringLiteral("name"), r.name.value_or(QString())}};
+    return out;
+}
+
+} // namespace velmoro

@@ -1,0 +1,278 @@
+#pragma once
+
+#include "common/apis/api_result.h"
+#include "common/models/history.h"
+#include "common/models/video.h"
+#include "engine/player.h"
+#include "engine/video_output.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+#include <QJsonObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmoro {
+
+// The controller of a player page: one engine player, the video and episode on screen, opening,
+// resuming, saving progress, episode order and the viewing events. Page controllers supply the
+// loading of their own kind of video (the fetch* operations).
+class PlayerCoreController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("page controllers are singletons")
+    Q_PROPERTY(velmoro::Player* player READ player CONSTANT)
+    Q_PROPERTY(velmoro::VideoOutput* videoOutput READ videoOutput CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString vodId READ vodId NOTIFY videoInfoChanged)
+    Q_PROPERTY(bool hasVideoInfo READ hasVideoInfo NOTIFY videoInfoChanged)
+    Q_PROPERTY(QVariantMap videoInfo READ videoInfoForView NOTIFY videoInfoChanged)
+    Q_PROPERTY(QVariantList recommends READ recommendsForView NOTIFY videoInfoChanged)
+    Q_PROPERTY(QVariantList comments READ commentsForView NOTIFY videoCommentChanged)
+    Q_PROPERTY(int commentTotal READ commentTotal NOTIFY videoCommentChanged)
+    // [{vurlId, name}] in play order, the preview first.
+    Q_PROPERTY(QVariantList playList READ playListForView NOTIFY playListChanged)
+    Q_PROPERTY(QStringList episodeNames READ episodeNames NOTIFY playListChanged)
+    Q_PROPERTY(int currentPlayUrlId READ currentPlayUrlIdValue NOTIFY currentPlayUrlIdChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentPlayUrlIdChanged)
+    // [{id, name}] of the current episode.
+    Q_PROPERTY(QVariantList resolutions READ resolutionsForView NOTIFY resolutionsChanged)
+    Q_PROPERTY(int currentResolutionId READ currentResolutionId NOTIFY currentResolutionChanged)
+    Q_PROPERTY(QString currentResolutionName READ currentResolutionName NOTIFY currentResolutionChanged)
+    Q_PROPERTY(QString currentPlayRate READ currentPlayRate NOTIFY currentPlayRateChanged)
+    Q_PROPERTY(QString rateIcon READ rateIcon NOTIFY currentPlayRateChanged)
+    Q_PROPERTY(QStringList playRates READ playRates CONSTANT)
+    Q_PROPERTY(qint64 currentPlayOpening READ currentPlayOpening NOTIFY playListChanged)
+    Q_PROPERTY(qint64 currentPlayEnding READ currentPlayEnding NOTIFY playListChanged)
+    Q_PROPERTY(bool isLastEpisode READ isLastEpisode NOTIFY currentPlayUrlIdChanged)
+    Q_PROPERTY(bool forceDisplayControl READ forceDisplayControl WRITE setForceDisplayControl NOTIFY forceDisplayControlChanged)
+    Q_PROPERTY(bool isDragging READ isDragging WRITE setIsDragging NOTIFY isDraggingChanged)
+    Q_PROPERTY(bool showEpisodeMask READ showEpisodeMask WRITE setShowEpisodeMask NOTIFY showEpisodeMaskChanged)
+    Q_PROPERTY(bool mouseOnEpisodeMask READ mouseOnEpisodeMask WRITE setMouseOnEpisodeMask NOTIFY mouseOnEpisodeMaskChanged)
+    Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
+    Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
+    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
+    Q_PROPERTY(QQuickItem* pageFocusItem READ pageFocusItem WRITE setPageFocusItem NOTIFY focusItemsChanged)
+    Q_PROPERTY(QQuickItem* fullscreenFocusItem READ fullscreenFocusItem WRITE setFullscreenFocusItem NOTIFY focusItemsChanged)
+public:
+    using PlayerFactory = std::function<std::unique_ptr<Player>()>;
+    // What the controller reaches outside itself; every member has a working default.
+    struct Environment {
+        // Receives the untranslated key.
+        std::function<void(const QString&)> toast;
+        std::function<bool()> autoPlayNext;
+        std::function<std::optional<VideoHistory>(const QString& vodId, qint64 vurlId)> episodeHistory;
+        std::function<QCoro::Task<>(qint64 total, qint64 position, VodInfo, QString url, qint64 vurlId, QString name)>
+            saveHistory;
+        std::function<QCoro::Task<QList<History>>()> remoteHistory;
+        std::function<void(const QString& event, const QJsonObject& properties)> pushEvent;
+        std::function<bool()> pipMode;
+    };
+
+    static constexpr int kCompletionDebounceMs = 100;
+    static constexpr int kSaveEverySeconds = 5;
+    static constexpr int kResumeBackSeconds = 5;
+
+    explicit PlayerCoreController(PlayerFactory factory = {}, QObject* parent = nullptr);
+    ~PlayerCoreController() override;
+
+    void setEnvironment(Environment env);
+    Environment& environment() { return m_env; }
+
+    // Lifecycle.
+    QCoro::Task<> init(QVariant args);
+    QCoro::Task<> reset();
+    QCoro::Task<> onLeave();
+    QCoro::Task<> switchEpisode(VideoPlayUrls episode);
+    QCoro::Task<> play();
+    QCoro::Task<> changeResolution(std::optional<qint64> id);
+    QCoro::Task<> changeRate(QString rate);
+    QCoro::Task<> fetchPlayUrlConfig();
+    void seekToHistoryPosition();
+
+    // From the views.
+    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void forward(qint64 ms);
+    Q_INVOKABLE void backward(qint64 ms);
+    Q_INVOKABLE void playNext();
+    Q_INVOKABLE void playPrevious();
+    Q_INVOKABLE void switchEpisodeAt(int index);
+    Q_INVOKABLE void selectResolution(int id);
+    Q_INVOKABLE void selectRate(const QString& rate);
+    Q_INVOKABLE void startPictureInPicture();
+    Q_INVOKABLE void requestVideoControlsFocus();
+    Q_INVOKABLE void releaseFocus();
+    // A recommendation: report leaving this video, then open that one.
+    Q_INVOKABLE void openRecommend(int index);
+
+    // State.
+    Player* player() const;
+    VideoOutput* videoOutput() const;
+    bool loading() const { return m_loading; }
+    QString vodId() const { return m_vodId; }
+    const std::optional<History>& history() const { return m_history; }
+    QString entrance() const { return m_entrance; }
+    const std::optional<VideoInfo>& videoInfo() const { return m_videoInfo; }
+    bool hasVideoInfo() const { return m_videoInfo.has_value(); }
+    const VideoComment& videoComment() const { return m_videoComment; }
+    const VideoPlayList& videoPlayList() const { return m_videoPlayList; }
+    qint64 currentPlayUrlId() const { return m_currentPlayUrlId; }
+    int currentPlayUrlIdValue() const { return static_cast<int>(m_currentPlayUrlId); }
+    const std::optional<VideoPlayUrlResource>& currentResolution() const { return m_currentResolution; }
+    int currentResolutionId() const { return m_currentResolution ? static_cast<int>(m_currentResolution->id.value_or(-1)) : -1; }
+    QString currentResolutionName() const { return m_currentResolution ? m_currentResolution->name.value_or(QString()) : QString(); }
+    QString currentPlayRate() const { return m_currentPlayRate; }
+    QString currentMediaUrl() const { return m_currentMediaUrl; }
+    qint64 lastSavedSecond() const { return m_lastSavedSecond; }
+    bool forceDisplayControl() const { return m_forceDisplayControl; }
+    bool isDragging() const { return m_isDragging; }
+    bool showEpisodeMask() const { return m_showEpisodeMask; }
+    bool mouseOnEpisodeMask() const { return m_mouseOnEpisodeMask; }
+    bool isSettingCustomSkipTag() const { return m_isSettingCustomSkipTag; }
+    QString commentText() const { return m_commentText; }
+    QQuickItem* pageFocusItem() const { return m_pageFocusItem; }
+    QQuickItem* fullscreenFocusItem() const { return m_fullscreenFocusItem; }
+
+    void setForceDisplayControl(bool v);
+    void setIsDragging(bool v);
+    void setShowEpisodeMask(bool v);
+    void setMouseOnEpisodeMask(bool v);
+    void setCommentText(const QString& v);
+    void setPageFocusItem(QQuickItem* item);
+    void setFullscreenFocusItem(QQuickItem* item);
+
+    // Derived.
+    std::optional<VideoPlayUrls> previewPlayUrl() const;
+    QList<VideoPlayUrls> playList() const;
+    std::optional<VideoPlayUrls> currentPlayUrl() const;
+    int currentIndex() const;
+    QList<VideoPlayUrlResource> resolutions() const;
+    static QStringList playRates();
+    static QString rateIcon(const QString& rate);
+    QString rateIcon() const { return rateIcon(m_currentPlayRate); }
+    // Shortest decimal with at least one fractional digit.
+    static QString rateText(double rate);
+    qint64 currentPlayOpening() const;
+    qint64 currentPlayEnding() const;
+    bool isLastEpisode() const;
+
+    // Ad hook points; the no-ad behaviour until ads exist.
+    virtual bool isAdPlaying() const { return false; }
+
+Q_SIGNALS:
+    void loadingChanged();
+    void videoInfoChanged();
+    void videoCommentChanged();
+    void playListChanged();
+    void currentPlayUrlIdChanged();
+    void resolutionsChanged();
+    void currentResolutionChanged();
+    void currentPlayRateChanged();
+    void forceDisplayControlChanged();
+    void isDraggingChanged();
+    void showEpisodeMaskChanged();
+    void mouseOnEpisodeMaskChanged();
+    void isSettingCustomSkipTagChanged();
+    void adStateChanged();
+    void commentTextChanged();
+    void focusItemsChanged();
+    // The page scrolls to its top (300 ms, ease in-out).
+    void scrollToTopRequested();
+
+protected:
+    // Supplied by the page controller.
+    virtual QCoro::Task<> fetchVideoInfo() = 0;
+    virtual QCoro::Task<> fetchComment() = 0;
+    virtual QCoro::Task<> fetchPlayList() = 0;
+    virtual QCoro::Task<> fetchPlayUrlDetail() = 0;
+    virtual QCoro::Task<> fetchPlayUrlResource() = 0;
+    virtual QCoro::Task<std::optional<VideoPlayUrls>> fetchRemoteHistoryUrl();
+    virtual int pipSource() const = 0;
+    virtual void openVideo(const QVariantMap& args) = 0;
+
+    // Ad hooks, in the order the core reaches them.
+    virtual void initAdPlayer() {}
+    virtual void checkAndShowPreRollAd() { seekToHistoryPosition(); }
+    virtual bool shouldInterceptPlayingStateChange(bool) { return false; }
+    virtual void pauseOrResumeTimesAdTimer(bool) {}
+    virtual QCoro::Task<> resetAdState() { co_return; }
+    virtual void disposeAdPlayer() {}
+    virtual void preloadPlayAdVideos() {}
+
+    // Setters for the page controller's loads.
+    void setLoading(bool v);
+    void setVideoInfo(std::optional<VideoInfo> info);
+    void setVideoComment(VideoComment comment);
+    void setVideoPlayList(VideoPlayList list);
+    void setCurrentPlayUrlId(qint64 id);
+    // Replaces every entry with the current id by `change` of it.
+    void updateCurrentEntries(const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change);
+    void toast(const char* key);
+    void startFetchPlayUrlConfig();
+
+private:
+    void ensurePlayer() const;
+    void subscribe(Player* p);
+    void onPosition(qint64 ms);
+    void onRate(double rate);
+    void onDuration(qint64 ms);
+    void onBuffering(bool buffering);
+    void onPlaying(bool playing);
+    void onError(const QString& text);
+    void onVideoCompleted();
+    QCoro::Task<> finishEpisode();
+    void saveHistory(qint64 positionSeconds);
+    void setCurrentResolution(std::optional<VideoPlayUrlResource> r);
+    void resetPlayerData();
+    void reportViewEvent();
+    QJsonObject baseEventProperties() const;
+    QVariantMap videoInfoForView() const;
+    QVariantList recommendsForView() const;
+    QVariantList commentsForView() const;
+    int commentTotal() const { return static_cast<int>(m_videoComment.total); }
+    QVariantList playListForView() const;
+    QStringList episodeNames() const;
+    QVariantList resolutionsForView() const;
+    void setSettingCustomSkipTag(bool v);
+
+    PlayerFactory m_factory;
+    mutable std::unique_ptr<Player> m_player;
+    Environment m_env;
+
+    QString m_vodId;
+    std::optional<History> m_history;
+    QString m_entrance;
+    std::optional<VideoInfo> m_videoInfo;
+    VideoComment m_videoComment;
+    VideoPlayList m_videoPlayList;
+    qint64 m_currentPlayUrlId = 0;
+    std::optional<VideoPlayUrlResource> m_currentResolution;
+    QString m_currentPlayRate = QStringLiteral("1.0");
+    bool m_forceDisplayControl = false;
+    bool m_isDragging = false;
+    bool m_showEpisodeMask = false;
+    bool m_mouseOnEpisodeMask = false;
+    bool m_loading = false;
+    bool m_isSettingCustomSkipTag = false;
+    QString m_commentText;
+    QString m_currentMediaUrl;
+    qint64 m_lastSavedSecond = 0;
+    // The episode whose medium is in the engine: saves go to it, never to one still configuring.
+    std::optional<VideoPlayUrls> m_openedEpisode;
+    // Until the resume seek of a new medium is done, its start positions are not progress.
+    bool m_resumeApplied = false;
+    bool m_reopenAtStart = false;
+    QTimer m_completionTimer;
+    bool m_bufferTimerRunning = false;
+    QPointer<QQuickItem> m_pageFocusItem;
+    QPointer<QQuickItem> m_fullscreenFocusItem;
+};
+
+} // namespace velmoro

@@ -1,0 +1,76 @@
+import QtQuick
+import Velmoro
+
+// The seek bar: hover preview, drag seeking (the video follows), buffered and played ranges,
+// thumb, opening and ending ticks. Made anew for every episode.
+Item {
+    id: bar
+    required property PlayerCoreController controller
+    required property PlayerControls controls
+    readonly property var player: controller.player
+    property bool hovered: false
+    property bool pressed: false
+    property real fraction: 0
+    // The custom-mark prompts may be offered once the viewer has dragged.
+    property bool marksOffered: false
+    readonly property real duration: player.duration
+    function frac(v) { return duration > 0 ? Math.max(0, Math.min(1, v / duration)) : 0 }
+    readonly property real played: pressed ? fraction : frac(player.position)
+    readonly property real barHeight: hovered ? 4 : 2
+    height: 36 + 12
+    Component.onDestruction: controller.isDragging = false
+
+    Item {
+        id: track
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 6 }
+        height: 10
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24)
+            Behavior on height { NumberAnimation { duration: 150 } } }
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24) }
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.frac(bar.player.bufferedPosition) * parent.width
+            height: bar.barHeight; color: Qt.rgba(0x2F / 255, 0xE6 / 255, 0xAF / 255, 0.5)
+            Behavior on width { NumberAnimation { duration: 150 } } }
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent }
+        Repeater {
+            model: [bar.controller.currentPlayOpening * 1000, bar.controller.currentPlayEnding * 1000]
+            Rectangle {
+                required property var modelData
+                visible: modelData > 0
+                x: 5 + (track.width - 5) * bar.frac(modelData) - width / 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 2.5; height: bar.hovered || bar.pressed ? 10 : 0
+                color: Qt.rgba(1, 1, 1, 0.5)
+            }
+        }
+        Rectangle {
+            readonly property real size: bar.hovered || bar.pressed ? 10 : 0
+            x: (track.width - 5) * bar.played
+            anchors.verticalCenter: parent.verticalCenter
+            width: size; height: size; radius: size / 2; color: Theme.accent
+            Behavior on size { NumberAnimation { duration: 150 } }
+        }
+    }
+    MouseArea {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 20
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        function at(x) { return Math.max(0, Math.min(1, x / width)) }
+        onEntered: bar.hovered = true
+        onExited: { bar.hovered = false; bar.fraction = 0 }
+        onPositionChanged: mouse => {
+            bar.hovered = true
+            bar.fraction = at(mouse.x)
+            if (pressed) {
+                bar.marksOffered = true
+                bar.player.seek(bar.duration * bar.fraction)
+            }
+        }
+        onPressed: mouse => { bar.controls.seekStarted(); bar.pressed = true; bar.fraction = at(mouse.x) }
+        onReleased: {
+            bar.controls.seekEnded()
+            bar.pressed = false
+            bar.player.seek(bar.duration * bar.fraction)
+        }
+    }
+}

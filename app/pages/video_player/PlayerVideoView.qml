@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls
+import Velmoro
+
+// The player view with its controls, in a 16:9 box (normal) or filling its parent (fullscreen).
+FocusScope {
+    id: view
+    required property PlayerCoreController controller
+    property bool fullscreen: false
+    readonly property var player: controller.player
+    readonly property bool pipHere: RootController.pipMode && RootController.pipSource === PipSource.VideoPlayer
+    readonly property bool hasResources: controller.resolutions.length > 0
+
+    Component.onCompleted: {
+        if (fullscreen) {
+            controller.fullscreenFocusItem = view
+            view.forceActiveFocus()
+        } else {
+            controller.pageFocusItem = view
+        }
+    }
+    Component.onDestruction: if (fullscreen && controller.fullscreenFocusItem === view) controller.fullscreenFocusItem = null
+
+    PlayerControls { id: controls; controller: view.controller; fullscreen: view.fullscreen }
+
+    Keys.onPressed: event => { event.accepted = controls.handleKey(event.key, event.modifiers) }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+    VideoView {
+        id: video
+        objectName: "playerVideo"
+        anchors.fill: parent
+        visible: !view.pipHere
+        output: view.controller.videoOutput
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: view.pipHere
+        text: Tr.t("小窗播放中")
+        color: Theme.textSecondary
+        font.pixelSize: 16
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.ArrowCursor
+        onEntered: controls.pointerEntered()
+        onPositionChanged: controls.pointerMoved()
+        onPressed: { controls.pointerMoved(); view.forceActiveFocus() }
+        onExited: controls.pointerExited()
+        onReleased: controls.released()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 48; height: 48
+        running: view.player.buffering
+        opacity: running ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        palette.dark: "white"
+    }
+
+    Item {
+        id: bars
+        anchors.fill: parent
+        visible: controls.mount
+        opacity: controls.barsVisible ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad; onRunningChanged: if (!running) controls.fadeFinished() }
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.height / 2
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.6) }
+            }
+        }
+        // Centre bar: back 15 s, play/pause, forward 15 s.
+        Row {
+            readonly property int size: view.fullscreen ? 100 : 50
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -30
+            spacing: view.fullscreen ? 160 : 80
+            opacity: view.player.buffering ? 0 : 1
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+            StepButton { size: parent.size; kind: "backward"; sign: "-"; onStepped: view.controller.backward(15000) }
+            Item {
+                width: parent.size; height: parent.size
+                PlayerGlyph { anchors.fill: parent; kind: view.player.playing ? "pause" : "play" }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
+            }
+            StepButton { size: parent.size; kind: "forward"; sign: "+"; onStepped: view.controller.forward(15000) }
+        }
+        Loader {
+            // Keyed by the episode: every episode gets a fresh seek bar.
+            id: seekLoader
+            property int key: view.controller.currentPlayUrlId
+            onKeyChanged: { active = false; active = true }
+            anchors { left: parent.left; right: parent.right; bottom: bottomBar.top; leftMargin: 16; rightMargin: 16; bottomMargin: -16 }
+            height: 48
+            sourceComponent: PlayerSeekBar { controller: view.controller; controls: controls }
+        }
+        Row {
+            id: bottomBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 12; rightMargin: 12 }
+            height: 56
+            spacing: 12
+            IconTap { kind: "previous"; onTapped: view.controller.playPrevious() }
+            IconTap { kind: view.player.playing ? "pause" : "play"; onTapped: view.controller.playOrPause() }
+            IconTap { kind: "next"; onTapped: view.controller.playNext() }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: PlayerControls.positionText(view.player.position, view.player.duration)
+                color: "white"; font.pixelSize: 12
+            }
+            Item { height: 1; width: Math.max(0, bottomBar.width - x - rightGroup.implicitWidth - 12) }
+            Row {
+                id: rightGroup
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+                PlayerMenuButton {
+                    visible: !view.fullscreen && view.hasResources
+                    controller: view.controller
+                    closeDelay: 500
+                    label: view.controller.currentResolutionName
+                    rows: view.controller.resolutions.map(r => r.name)
+                    currentRow: view.controller.resolutions.findIndex(r => r.id === view.controller.currentResolutionId)
+                    onChosen: index => view.controller.selectResolution(view.controller.resolutions[index].id)
+                }
+                Item {
+                    visible: !view.fullscreen && view.hasResources
+                    width: episodeLabel.implicitWidth + 12; height: 40
+                    ControlsMenu { id: episodeMenu; controller: view.controller; episodes: true; closeDelay: 1000 }
+                    Text {
+                        id: episodeLabel
+                        anchors.centerIn: parent
+                        text: Tr.t("选集"); font.pixelSize: 14
+                        color: view.controller.showEpisodeMask ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                    }
+                    MouseArea {
+                        anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                        onClicked: episodeMenu.press()
+                        onEntered: episodeMenu.buttonEntered()
+                        onExited: episodeMenu.buttonExited()
+                    }
+                }
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    PlayerGlyph { width: 20; height: 20; kind: "volume"; anchors.verticalCenter: parent.verticalCenter }
+                    Slider {
+                        objectName: view.fullscreen ? "fullscreen_volume_button" : "normal_volume_button"
+                        width: 80; from: 0; to: 100
+                        value: view.player.volume
+                        onMoved: view.player.setVolume(value)
+                    }
+                }
+                PlayerMenuButton {
+                    visible: !view.fullscreen
+                    controller: view.controller
+                    closeDelay: 1000
+                    iconSource: view.controller.rateIcon
+                    label: view.controller.currentPlayRate + "x"
+                    rows: view.controller.playRates.map(r => r + "x")
+                    currentRow: view.controller.playRates.indexOf(view.controller.currentPlayRate)
+                    onChosen: index => view.controller.selectRate(view.controller.playRates[index])
+                }
+                IconTap {
+                    visible: !view.fullscreen
+                    kind: "pip"; color: Theme.accent
+                    onTapped: view.pipHere ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
+                }
+                IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controls.toggleFullscreen() }
+            }
+        }
+    }
+
+    Loader {
+        active: view.controller.showEpisodeMask && !view.fullscreen
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: 60 }
+        width: 330
+        sourceComponent: PlayerEpisodePanel { controller: view.controller; logic: episodeMenu }
+    }
+
+    component IconTap: Item {
+        id: tap
+        property string kind
+        property int size: 24
+        property color color: "white"
+        signal tapped()
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        width: 36; height: 40
+        PlayerGlyph { anchors.centerIn: parent; width: tap.size; height: tap.size; kind: tap.kind; color: tap.color }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: tap.tapped() }
+    }
+
+    component StepButton: Item {
+        id: stepRoot
+        property int size: 50
+        property string kind
+        property string sign
+        signal stepped()
+        width: size; height: size
+        PlayerGlyph { anchors.fill: parent; kind: stepRoot.kind }
+        Text { anchors.centerIn: parent; text: "15"; color: "white"; font.pixelSize: stepRoot.size / 4 }
+        Rectangle {
+            id: label
+            opacity: 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            x: stepRoot.sign === "-" ? -width - 8 : stepRoot.width + 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: labelText.implicitWidth + 12; height: labelText.implicitHeight + 6
+            radius: 4
+            color: Qt.rgba(1, 1, 1, 0.3)
+            Text {
+                id: labelText
+                anchors.centerIn: parent
+                text: stepRoot.sign + "15"; color: "white"
+                font.pixelSize: Math.max(16, Math.min(32, stepRoot.size / 50 * 16))
+            }
+        }
+        Timer { id: labelTimer; interval: 2000; onTriggered: label.opacity = 0 }
+        MouseArea {
+            anchors.fill: parent; cursorShape: Qt.PointingHandCursor
+            onClicked: { stepRoot.stepped(); label.opacity = 1; labelTimer.restart() }
+        }
+    }
+}

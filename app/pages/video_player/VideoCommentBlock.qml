@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmoro
+
+// The comments of the video with the comment box.
+ColumnLayout {
+    id: block
+    required property VideoPlayerController controller
+    spacing: 0
+
+    RowLayout {
+        spacing: 8
+        Text { text: Tr.t("评论区"); color: "white"; font.pixelSize: 22 }
+        Text { visible: block.controller.commentTotal !== 0; text: "(" + block.controller.commentTotal + ")"; color: "white"; font.pixelSize: 13 }
+    }
+    Item { Layout.preferredHeight: 20 }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: Math.max(44, input.implicitHeight + 16)
+        radius: 6
+        color: "#12302A"
+        RowLayout {
+            anchors.fill: parent; anchors.margins: 8
+            spacing: 10
+            TextArea {
+                id: input
+                objectName: "commentInput"
+                Layout.fillWidth: true
+                text: block.controller.commentText
+                onTextChanged: if (text !== block.controller.commentText) block.controller.commentText = text
+                placeholderText: Tr.t("请在此发表您的评论/吐槽")
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
+                color: "white"; font.pixelSize: 14
+                wrapMode: TextEdit.Wrap
+                background: null
+            }
+            Rectangle {
+                implicitWidth: send.implicitWidth + 24; implicitHeight: 32; radius: 16
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#3B7BFF" }
+                    GradientStop { position: 1; color: Theme.accent }
+                }
+                Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: "white"; font.pixelSize: 14 }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.controller.onSendComment() }
+            }
+        }
+    }
+    Item { Layout.preferredHeight: 40 }
+    Repeater {
+        model: block.controller.comments
+        RowLayout {
+            required property var modelData
+            Layout.fillWidth: true
+            Layout.bottomMargin: 40
+            spacing: 16
+            Rectangle {
+                Layout.preferredWidth: 48; Layout.preferredHeight: 48; Layout.alignment: Qt.AlignTop
+                radius: 24; color: Theme.surfaceRaised; clip: true
+                Image { anchors.fill: parent; source: modelData.pic; fillMode: Image.PreserveAspectCrop; asynchronous: true }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text { text: modelData.name; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 16 }
+                Item { Layout.preferredHeight: 12 }
+                Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.content; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                Item { Layout.preferredHeight: 15 }
+                RowLayout {
+                    spacing: 0
+                    Text { text: modelData.addDate; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                    Item { Layout.preferredWidth: 140 }
+                    Text { text: "👍 " + modelData.like; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                }
+            }
+        }
+    }
+}

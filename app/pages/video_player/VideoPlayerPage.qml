@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmoro
+
+// The long-video page: player with its controls, actions, information, episodes, comments and,
+// on the right, the recommendations. One page for every video; the controller holds the state.
+PlayerControllerScope {
+    id: page
+    objectName: "videoPlayerPage"
+    controller: VideoPlayerController
+    readonly property VideoPlayerController vc: VideoPlayerController
+    readonly property int sideWidth: VideoPlayerController.sideColumnWidth(width)
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.vc.loading
+        visible: running
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "videoPlayerScroll"
+        anchors.fill: parent
+        visible: !page.vc.loading
+        contentHeight: content.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        NumberAnimation { id: toTop; target: scroller; property: "contentY"; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+        Connections { target: page.vc; function onScrollToTopRequested() { toTop.restart() } }
+
+        RowLayout {
+            id: content
+            x: 20; y: 20
+            width: scroller.width - 40
+            spacing: 13
+
+            ColumnLayout {
+                id: mainColumn
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 0
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: width * 9 / 16
+                    PlayerVideoView {
+                        anchors.fill: parent
+                        controller: page.vc
+                        visible: !FullscreenService.isVideoFullscreen
+                    }
+                }
+                ActionRow { Layout.fillWidth: true }
+                Item { Layout.preferredHeight: 20; Layout.fillWidth: true } // the play-page ad slot goes here
+                VideoInfoBlock { Layout.fillWidth: true; controller: page.vc }
+                VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc }
+                VideoCommentBlock { Layout.fillWidth: true; controller: page.vc }
+            }
+            ColumnLayout {
+                Layout.preferredWidth: page.sideWidth
+                Layout.maximumWidth: page.sideWidth
+                Layout.alignment: Qt.AlignTop
+                spacing: 0
+                Item { Layout.preferredHeight: 0 } // the side ad slot goes here
+                VideoRecommendList { Layout.fillWidth: true; controller: page.vc }
+            }
+        }
+    }
+
+    // The fullscreen view: a second view of the same player over the whole window.
+    Loader {
+        active: FullscreenService.isVideoFullscreen && RootController.pageIndex === RootPageIndex.VideoPlayer
+        parent: page.Window.window ? page.Window.window.contentItem : page
+        anchors.fill: parent
+        z: 1000
+        sourceComponent: PlayerVideoView { controller: page.vc; fullscreen: true }
+    }
+
+    component ActionRow: RowLayout {
+        implicitHeight: 44
+        spacing: 0
+        Item { Layout.preferredWidth: 14 }
+        ActionLabel { text: Tr.t("收藏"); onTapped: page.vc.onCollect() }
+        Item { Layout.preferredWidth: 24 }
+        ActionLabel { text: Tr.t("反馈"); onTapped: page.vc.onFeedback() }
+        Item { Layout.fillWidth: true }
+        Rectangle {
+            readonly property var uploader: page.vc.videoInfo.uploader
+            Layout.preferredWidth: 32; Layout.preferredHeight: 32; radius: 16
+            color: Theme.surfaceRaised
+            clip: true
+            Image {
+                anchors.fill: parent
+                source: parent.uploader ? parent.uploader.pic : ""
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
+        }
+        Item { Layout.preferredWidth: 8 }
+        ColumnLayout {
+            spacing: 2
+            readonly property var uploader: page.vc.videoInfo.uploader
+            Text { text: parent.uploader ? parent.uploader.name : ""; color: "white"; font.pixelSize: 13 }
+            Rectangle {
+                visible: !!parent.uploader && parent.uploader.badge.length > 0
+                implicitWidth: badge.implicitWidth + 8; implicitHeight: badge.implicitHeight + 2
+                radius: 3; color: "#7CE08A"
+                Text { id: badge; anchors.centerIn: parent; text: parent.parent.uploader ? parent.parent.uploader.badge : ""; color: "black"; font.pixelSize: 11 }
+            }
+        }
+        Item { Layout.preferredWidth: 24 }
+    }
+    component ActionLabel: Text {
+        signal tapped()
+        color: Theme.textMuted
+        font.pixelSize: 16
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: parent.tapped() }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmoro
+
+// "猜你喜欢": opening one reports leaving this video first, then loads it on the same page.
+ColumnLayout {
+    id: list
+    required property PlayerCoreController controller
+    visible: controller.recommends.length > 0
+    spacing: 0
+
+    Text { text: Tr.t("猜你喜欢"); color: "white"; font.pixelSize: 22; font.weight: Font.Medium }
+    Item { Layout.preferredHeight: 32 }
+    Repeater {
+        model: list.controller.recommends
+        RowLayout {
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            Layout.bottomMargin: 15
+            spacing: 15
+            NetImageCached {
+                Layout.preferredWidth: 105; Layout.preferredHeight: 150
+                url: modelData.vodPic
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(index) }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 12
+                Text {
+                    Layout.fillWidth: true; wrapMode: Text.Wrap
+                    text: modelData.vodName; font.pixelSize: 16; font.weight: Font.Medium
+                    color: nameArea.containsMouse ? Theme.accent : "white"
+                    MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(index) }
+                }
+                RowLayout {
+                    visible: modelData.vodContinu.length > 0 && modelData.vodContinu !== "0"
+                    spacing: 6
+                    Text { text: Tr.t("更新"); color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 13 }
+                    Text { text: modelData.vodContinu; color: "white"; font.pixelSize: 13 }
+                }
+                Text { text: modelData.vodScroe + Tr.t("分"); color: "#FF9F1A"; font.pixelSize: 13; font.weight: Font.Medium }
+            }
+        }
+    }
+}

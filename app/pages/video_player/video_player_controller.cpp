@@ -1,0 +1,224 @@
+#include "pages/video_player/video_player_controller.h"
+
+#include "common/apis/api.h"
+#include "common/routers/app_navigator.h"
+#include "common/stores/user_store.h"
+#include "common/widgets/loading.h"
+#include "crash_guard.h"
+#include "pages/root/root_controller.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <cmath>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <exception>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcVideoPlayer, "VideoPlayer")
+} // namespace
+
+VideoPlayerController::VideoPlayerController(PlayerFactory factory, QObject* parent)
+    : PlayerCoreController(std::move(factory), parent) {
+    setRequests({});
+}
+
+VideoPlayerController* VideoPlayerController::create(QQmlEngine*, QJSEngine*) {
+    if (!isRegistered()) {
+        Registry::put(std::make_unique<VideoPlayerController>()).registerSectionHooks();
+    }
+    VideoPlayerController* instance = &to();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void VideoPlayerController::setRequests(Requests r) {
+    if (!r.vodInfo) r.vodInfo = [](QString id) { return Api::getVodInfo(std::move(id)); };
+    if (!r.comments) r.comments = [](QString id) { return Api::vodComment(std::move(id)); };
+    if (!r.playList) r.playList = [](QString id) { return Api::getOnePlayList(std::move(id)); };
+    if (!r.detail) r.detail = [](QString id, qint64 vurlId) { return Api::vurlDetailShowOne(std::move(id), int(vurlId)); };
+    if (!r.resources) r.resources = [](qint64 vurlId) { return Api::vurlDetail(int(vurlId)); };
+    if (!r.addComment) r.addComment = [](QString id, QString content) {
+        return Api::vodCommentAdd(std::move(id), std::move(content));
+    };
+    if (!r.isUser) r.isUser = [] { return UserStore::isRegistered() && UserStore::to().isUser(); };
+    if (!r.openVideo) r.openVideo = [](QVariantMap args) {
+        if (RootController::isRegistered()) RootController::to().selectVideoPlayer(args);
+    };
+    m_requests = std::move(r);
+}
+
+void VideoPlayerController::registerSectionHooks() {
+    if (!RootController::isRegistered()) return;
+    QPointer<VideoPlayerController> self(this);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& args) {
+        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
+            if (self) co_await self->init(args);
+        });
+    };
+    hooks.reset = [self] {
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->reset();
+        });
+    };
+    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    hooks.isPlaying = [self] { return self && self->player()->playing(); };
+    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    RootController::to().setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
+}
+
+QCoro::Task<> VideoPlayerController::fetchVideoInfo() {
+    const ApiResult result = co_await m_requests.vodInfo(vodId());
+    if (!result.ok()) co_return;
+    setVideoInfo(VideoInfo::fromJson(result.dataJson()));
+}
+
+QCoro::Task<> VideoPlayerController::fetchComment() {
+    const ApiResult result = co_await m_requests.comments(vodId());
+    VideoComment comment;
+    if (result.ok()) {
+        try {
+            comment = VideoComment::fromJson(result.dataJson());
+        } catch (const std::exception& e) {
+            qCWarning(lcVideoPlayer) << "comments:" << e.what();
+        }
+    }
+    setVideoComment(std::move(comment));
+}
+
+QCoro::Task<> VideoPlayerController::fetchPlayList() {
+    const ApiResult result = co_await m_requests.playList(vodId());
+    if (!result.ok()) {
+        setVideoPlayList({});
+        co_return;
+    }
+    VideoPlayList list;
+    try {
+        list = VideoPlayList::fromJson(result.dataJson());
+    } catch (const std::exception& e) {
+        // A list that cannot be read shows no episodes, like a failed request.
+        qCWarning(lcVideoPlayer) << "play list:" << e.what();
+        setVideoPlayList({});
+        co_return;
+    }
+    qint64 start = list.urls.isEmpty() ? 0 : list.urls.first().vurlId.value_or(0);
+    if (history() && history()->episode) {
+        for (const VideoPlayUrls& entry : list.urls) {
+            if (entry.name == history()->episode) {
+                start = entry.vurlId.value_or(0);
+                break;
+            }
+        }
+    }
+    setVideoPlayList(std::move(list));
+    setCurrentPlayUrlId(start);
+    startFetchPlayUrlConfig();
+}
+
+QCoro::Task<> VideoPlayerController::fetchPlayUrlDetail() {
+    const qint64 vurlId = currentPlayUrlId();
+    if (vodId().isEmpty() || vurlId == 0) co_return;
+    try {
+        const ApiResult result = co_await m_requests.detail(vodId(), vurlId);
+        if (!result.ok()) co_return;
+        const VideoPlayUrlDetail detail = VideoPlayUrlDetail::fromJson(result.dataJson());
+        // Time source 2 (the viewer's own marks) is synchronised with the skip settings when they land.
+        updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withDetail(detail); });
+    } catch (const std::exception& e) {
+        qCWarning(lcVideoPlayer) << "episode detail:" << e.what();
+    }
+}
+
+QCoro::Task<> VideoPlayerController::fetchPlayUrlResource() {
+    const qint64 vurlId = currentPlayUrlId();
+    if (vurlId == 0) co_return;
+    if (const auto current = currentPlayUrl(); current && !current->resources.isEmpty()) co_return;
+    try {
+        const ApiResult result = co_await m_requests.resources(vurlId);
+        if (!result.ok()) co_return;
+        QList<VideoPlayUrlResource> resources;
+        for (const QJsonValue& v : result.dataList()) resources << VideoPlayUrlResource::fromJson(v.toObject());
+        updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withResources(resources); });
+    } catch (const std::exception& e) {
+        qCWarning(lcVideoPlayer) << "episode resources:" << e.what();
+    }
+}
+
+int VideoPlayerController::pipSource() const { return static_cast<int>(PipSource::VideoPlayer); }
+
+void VideoPlayerController::openVideo(const QVariantMap& args) { m_requests.openVideo(args); }
+
+int VideoPlayerController::tileWidthFor(const QStringList& names) {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    qreal widest = 80;
+    for (const QString& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(name)) + 20);
+    return static_cast<int>(std::min<qreal>(widest, 150));
+}
+
+int VideoPlayerController::episodeColumns(qreal availableWidth, int tileWidth) {
+    return std::max(1, static_cast<int>(std::floor((availableWidth + 10) / (tileWidth + 10))));
+}
+
+int VideoPlayerController::sideColumnWidth(qreal pageWidth) {
+    return static_cast<int>(std::clamp(0.28 * pageWidth, 200.0, 350.0));
+}
+
+int VideoPlayerController::episodeTileWidth() const {
+    QStringList names;
+    const auto list = playList();
+    names.reserve(list.size());
+    for (const VideoPlayUrls& e : list) names << e.name.value_or(QString());
+    if (names != m_tileNames) {
+        m_tileWidth = tileWidthFor(names);
+        m_tileNames = std::move(names);
+    }
+    return m_tileWidth;
+}
+
+void VideoPlayerController::openSignIn() { AppNavigator::instance().push(QStringLiteral("/auth")); }
+
+QCoro::Task<> VideoPlayerController::sendComment() {
+    if (!m_requests.isUser()) {
+        openSignIn();
+        co_return;
+    }
+    const QString text = commentText();
+    if (text.isEmpty()) {
+        toast("请输入评论内容");
+        co_return;
+    }
+    QPointer<VideoPlayerController> self(this);
+    Loading::show();
+    const ApiResult result = co_await m_requests.addComment(vodId(), text);
+    Loading::dismiss();
+    if (!self) co_return;
+    if (result.ok()) {
+        setCommentText({});
+        co_await fetchComment();
+    } else {
+        environment().toast(result.msg);
+    }
+}
+
+void VideoPlayerController::onSendComment() {
+    QPointer<VideoPlayerController> self(this);
+    CrashGuard::spawn([self]() -> QCoro::Task<> {
+        if (self) co_await self->sendComment();
+    });
+}
+
+void VideoPlayerController::onCollect() {
+    // The collection store comes with its own work; until then only the sign-in path exists.
+    if (!m_requests.isUser()) openSignIn();
+}
+
+void VideoPlayerController::onFeedback() { AppNavigator::instance().push(QStringLiteral("/feedback")); }
+
+} // namespace velmoro

@@ -1,0 +1,438 @@
+// The long-video controller against the fake engine and a scripted service: episode choice,
+// resume, progress saving, completion, resolutions and rates.
+#include "common/services/history_service.h"
+#include "common/services/storage_service.h"
+#include "common/stores/history_store.h"
+#include "fake_player.h"
+#include "pages/video_player/video_player_controller.h"
+#include "support/test_support.h"
+
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+
+using namespace velmoro;
+
+namespace {
+ApiResult answer(int code, QJsonValue data = {}) {
+    ApiResult r;
+    r.code = code;
+    r.data = data;
+    r.msg = QStringLiteral("refused");
+    return r;
+}
+QCoro::Task<ApiResult> ready(ApiResult r) { co_return r; }
+
+QJsonObject episode(int n) {
+    return {{"name", QStringLiteral("第%1集").arg(n)}, {"vurl_id", 10 + n}, {"sort", n},
+            {"url", QStringLiteral("https://m/%1/own").arg(n)}};
+}
+QString resourceUrl(int vurlId, int resId) { return QStringLiteral("https://m/%1/r%2").arg(vurlId).arg(resId); }
+} // namespace
+
+class TestPlayerCore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VideoPlayerController> m_c;
+    test::FakePlayer* m_player = nullptr;
+    QStringList m_toasts;
+    QList<qint64> m_saved; // remote "nowtime" of each save, in order
+    bool m_autoPlayNext = true;
+    int m_episodes = 3;
+    bool m_preview = false;
+    bool m_withResources = true;
+    int m_detailDelayMs = 0;
+    QList<History> m_remoteHistory;
+
+    VideoPlayerController& make() {
+        m_c = std::make_unique<VideoPlayerController>([this] {
+            auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 1000 * 1000;
+            m_player = p.get();
+            return p;
+        });
+        PlayerCoreController::Environment env;
+        env.toast = [this](const QString& key) { m_toasts << key; };
+        env.autoPlayNext = [this] { return m_autoPlayNext; };
+        env.remoteHistory = [this]() -> QCoro::Task<QList<History>> { co_return m_remoteHistory; };
+        env.pushEvent = [](const QString&, const QJsonObject&) {};
+        env.pipMode = [] { return false; };
+        m_c->setEnvironment(env);
+        VideoPlayerController::Requests r;
+        r.vodInfo = [this](QString id) {
+            QJsonObject vod{{"vod_id", id}, {"vod_name", "name " + id}};
+            if (m_preview) vod.insert("pre_video", QStringLiteral("https://m/preview"));
+            return ready(answer(200, QJsonObject{{"vodInfo", vod}}));
+        };
+        r.comments = [](QString) { return ready(answer(200, QJsonObject{{"list", QJsonArray{}}, {"total", 0}})); };
+        r.playList = [this](QString) {
+            QJsonArray urls;
+            for (int i = 1; i <= m_episodes; ++i) urls << episode(i);
+            return ready(answer(200, QJsonObject{{"urls", urls}}));
+        };
+        r.detail = [this](QString, qint64) -> QCoro::Task<ApiResult> {
+            if (m_detailDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_detailDelayMs));
+            co_return answer(200, QJsonObject{{"show_start_end_button", false}, {"time_source", 1},
+                                              {"start_at", 90}, {"end_at", 900}});
+        };
+        r.resources = [this](qint64 vurlId) {
+            if (!m_withResources) return ready(answer(500));
+            QJsonArray list;
+            for (int id : {1, 2})
+                list << QJsonObject{{"id", id}, {"name", id == 1 ? "480P" : "1080P"}, {"url", resourceUrl(int(vurlId), id)}};
+            return ready(answer(200, list));
+        };
+        m_c->setRequests(r);
+        m_c->player(); // the engine is made on first use
+        return *m_c;
+    }
+
+    void open(const QString& id, QVariantMap extra = {}) {
+        extra.insert("id", id);
+        extra.insert("entrance", "test");
+        test::await(m_c->init(extra));
+        QTRY_VERIFY(!m_player->opens.isEmpty());
+    }
+
+    void seed(const QString& vodId, qint64 vurlId, qint64 position) {
+        VodInfo vod;
+        vod.vodId = vodId;
+        test::await(HistoryService::to().addOrUpdateHistory(1000, position, vod, "u", vurlId, "x"));
+        m_saved.clear();
+    }
+
+    std::optional<qint64> localPosition(const QString& vodId, qint64 vurlId) {
+        const auto h = HistoryService::to().getEpisodeHistory(vodId, vurlId);
+        return h ? h->playPosition : std::nullopt;
+    }
+
+private slots:
+    void initTestCase() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
+        auto service = std::make_unique<HistoryService>();
+        HistoryService::Remote remote;
+        remote.add = [this](QJsonObject e) {
+            m_saved << e.value("nowtime").toInteger();
+            return ready(answer(200));
+        };
+        remote.index = [](int) { return ready(answer(500)); };
+        remote.remove = [](QString) { return ready(answer(200)); };
+        service->setRemote(remote);
+        Registry::put<HistoryService>(std::move(service));
+    }
+
+    void init() {
+        test::await(HistoryStore::to().clear());
+        m_toasts.clear();
+        m_saved.clear();
+        m_autoPlayNext = true;
+        m_episodes = 3;
+        m_preview = false;
+        m_withResources = true;
+        m_detailDelayMs = 0;
+        m_remoteHistory.clear();
+        make();
+    }
+
+    void startsWithTheHistoryEpisodeThenTheRemoteOne_data() {
+        QTest::addColumn<QString>("historyEpisode");
+        QTest::addColumn<QString>("remoteEpisode");
+        QTest::addColumn<int>("firstOpened");
+        QTest::addColumn<int>("current");
+        QTest::newRow("no history: first episode") << QString() << QString() << 11 << 11;
+        QTest::newRow("history names the third") << "第3集" << QString() << 13 << 13;
+        QTest::newRow("unknown name: first") << "第9集" << QString() << 11 << 11;
+        QTest::newRow("remote history moves on") << "第3集" << "第2集" << 13 << 12;
+        QTest::newRow("remote names the same episode") << "第3集" << "第3集" << 13 << 13;
+    }
+    void startsWithTheHistoryEpisodeThenTheRemoteOne() {
+        QFETCH(QString, historyEpisode);
+        QFETCH(QString, remoteEpisode);
+        QFETCH(int, firstOpened);
+        QFETCH(int, current);
+        if (!remoteEpisode.isEmpty()) {
+            History other;
+            other.vodId = "other";
+            other.episode = "第1集";
+            History mine;
+            mine.vodId = "v1";
+            mine.episode = remoteEpisode;
+            m_remoteHistory = {other, mine};
+        }
+        QVariantMap extra;
+        if (!historyEpisode.isEmpty()) {
+            History h;
+            h.vodId = "v1";
+            h.episode = historyEpisode;
+            extra.insert("history", QVariant::fromValue(h));
+        }
+        open("v1", extra);
+        QCOMPARE(m_player->opens.first().url, resourceUrl(firstOpened, 2));
+        QCOMPARE(m_c->currentPlayUrlId(), qint64(current));
+        QCOMPARE(m_player->opens.last().url, resourceUrl(current, 2));
+        QVERIFY(!m_c->loading());
+    }
+
+    void previewComesFirstAndIsNeverSaved() {
+        m_preview = true;
+        open("v1");
+        const auto list = m_c->playList();
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.first().vurlId, qint64(0));
+        QCOMPARE(list.first().name, QString("预览"));
+        QCOMPARE(m_player->opens.first().url, resourceUrl(11, 2)); // the first real episode
+        m_c->playPrevious();
+        QTRY_COMPARE(m_player->opens.last().url, QString("https://m/preview"));
+        QCOMPARE(m_toasts.last(), QString("播放上一集"));
+        QCOMPARE(m_c->currentPlayUrlId(), qint64(0));
+        m_player->reportPosition(200000);
+        m_player->reportPosition(100000);
+        QTest::qWait(20);
+        QVERIFY(m_saved.isEmpty());
+        m_c->playPrevious();
+        QCOMPARE(m_toasts.last(), QString("没有上一集"));
+    }
+
+    void resume_data() {
+        QTest::addColumn<qint64>("saved");
+        QTest::addColumn<qint64>("expectedSeekMs"); // -1: no seek
+        QTest::newRow("3 s starts at 0") << qint64(3) << qint64(0);
+        QTest::newRow("125 s resumes at 120 s") << qint64(125) << qint64(120000);
+        QTest::newRow("at the end: ignored") << qint64(1000) << qint64(-1);
+        QTest::newRow("beyond the end: ignored") << qint64(4000) << qint64(-1);
+    }
+    void resume() {
+        QFETCH(qint64, saved);
+        QFETCH(qint64, expectedSeekMs);
+        seed("v1", 11, saved);
+        open("v1"); // 1000 s long
+        if (expectedSeekMs < 0) {
+            QVERIFY(m_player->seeks.isEmpty());
+        } else {
+            QCOMPARE(m_player->seeks, QList<qint64>{expectedSeekMs});
+            QCOMPARE(m_c->lastSavedSecond(), expectedSeekMs / 1000);
+        }
+    }
+
+    void savesEveryFiveSecondsAndAfterABackwardJump() {
+        open("v1");
+        m_player->reportPosition(300000);
+        QTRY_COMPARE(m_saved, QList<qint64>{300});
+        m_player->reportPosition(100000); // back
+        QTRY_COMPARE(m_saved, (QList<qint64>{300, 100}));
+        for (qint64 s = 101; s <= 104; ++s) m_player->reportPosition(s * 1000);
+        QTest::qWait(20);
+        QCOMPARE(m_saved.size(), 2);
+        m_player->reportPosition(105000);
+        QTRY_COMPARE(m_saved, (QList<qint64>{300, 100, 105}));
+        QCOMPARE(localPosition("v1", 11), qint64(105));
+    }
+
+    void noSaveWhileDragging() {
+        open("v1");
+        m_c->setIsDragging(true);
+        m_player->reportPosition(300000);
+        m_player->reportPosition(1000000); // even the end is ignored
+        QTest::qWait(150);
+        QVERIFY(m_saved.isEmpty());
+        QCOMPARE(m_player->stops, 0);
+    }
+
+    // Switching starts the next episode's configuration while the old medium still plays: its
+    // positions must not be written to the new episode.
+    void oldMediumPositionsDoNotBecomeTheNewEpisodesProgress() {
+        seed("v1", 12, 400);
+        open("v1");
+        m_player->reportPosition(30000);
+        QTRY_COMPARE(localPosition("v1", 11), qint64(30));
+        m_detailDelayMs = 50;
+        m_c->switchEpisodeAt(1);
+        QCOMPARE(m_c->currentPlayUrlId(), qint64(12));
+        m_player->reportPosition(40000); // the old medium plays on while the new one is configured
+        QTRY_COMPARE(m_player->opens.size(), 2);
+        QCOMPARE(localPosition("v1", 11), qint64(40));
+        QCOMPARE(m_player->seeks.last(), qint64(395000));
+        QCOMPARE(localPosition("v1", 12), qint64(400));
+    }
+
+    void completion_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("autoPlayNext");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("lastOpened");
+        QTest::addColumn<bool>("lastPlays");
+        QTest::newRow("last episode, auto next on") << 3 << true << "没有下一集" << resourceUrl(13, 2) << false;
+        QTest::newRow("last episode, auto next off") << 3 << false << "没有下一集" << resourceUrl(13, 2) << false;
+        QTest::newRow("middle, auto next on") << 2 << true << "播放下一集" << resourceUrl(13, 2) << true;
+        QTest::newRow("middle, auto next off") << 2 << false << QString() << resourceUrl(12, 2) << false;
+    }
+    void completion() {
+        QFETCH(int, start);
+        QFETCH(bool, autoPlayNext);
+        QFETCH(QString, toast);
+        QFETCH(QString, lastOpened);
+        QFETCH(bool, lastPlays);
+        m_autoPlayNext = autoPlayNext;
+        History h;
+        h.episode = QStringLiteral("第%1集").arg(start);
+        open("v1", {{"history", QVariant::fromValue(h)}});
+        m_player->reportPosition(500000);
+        QTRY_COMPARE(localPosition("v1", 10 + start), qint64(500));
+        m_toasts.clear();
+        // Both the position step and the completed notification report the end.
+        m_player->reportPosition(1000000);
+        m_player->reportCompleted(true);
+        QTRY_COMPARE(m_player->stops, 1);
+        QTRY_COMPARE(m_player->opens.last().url, lastOpened);
+        QTest::qWait(150);
+        QCOMPARE(m_player->stops, 1); // one completion for both signals
+        QCOMPARE(m_player->opens.last().play, lastPlays);
+        QCOMPARE(m_toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+        QTRY_COMPARE(localPosition("v1", 10 + start), qint64(0));
+        if (!lastPlays) QVERIFY(m_player->seeks.isEmpty()); // reloaded at its start
+    }
+
+    void resolutionChangeRestartsNearTheSavedPosition() {
+        open("v1");
+        QCOMPARE(m_c->currentResolution()->id, qint64(2)); // the last is the default
+        QCOMPARE(m_c->currentPlayOpening(), qint64(90));   // marks of time source 1 apply
+        QCOMPARE(m_c->currentPlayEnding(), qint64(900));
+        m_player->reportPosition(600000);
+        QTRY_COMPARE(localPosition("v1", 11), qint64(600));
+        m_player->reportPosition(603000);
+        test::await(m_c->changeResolution(1));
+        QCOMPARE(m_player->opens.size(), 2);
+        QCOMPARE(m_player->opens.last().url, resourceUrl(11, 1));
+        QVERIFY(m_player->opens.last().play);
+        QCOMPARE(m_player->seeks.last(), qint64(595000));
+        test::await(m_c->changeResolution(1)); // the same one again: nothing
+        test::await(m_c->changeResolution(7)); // unknown: nothing
+        QCOMPARE(m_player->opens.size(), 2);
+    }
+
+    void speedAndResolutionCarryOverEpisodesButNotVideos() {
+        open("v1");
+        test::await(m_c->changeRate("2.0"));
+        test::await(m_c->changeResolution(1));
+        QCOMPARE(m_c->currentPlayRate(), QString("2.0"));
+        test::await(m_c->switchEpisode(m_c->playList().at(1)));
+        QCOMPARE(m_player->opens.last().url, resourceUrl(12, 1));
+        QCOMPARE(m_c->currentPlayRate(), QString("2.0"));
+        open("v2");
+        QCOMPARE(m_c->currentPlayRate(), QString("1.0"));
+        QCOMPARE(m_player->rate(), 1.0);
+        QCOMPARE(m_player->opens.last().url, resourceUrl(11, 2));
+        QCOMPARE(m_c->currentResolution()->id, qint64(2));
+    }
+
+    void episodeWithoutResourcesPlaysItsOwnAddress() {
+        m_withResources = false;
+        open("v1");
+        QCOMPARE(m_player->opens.first().url, QString("https://m/1/own"));
+        QVERIFY(!m_c->currentResolution());
+        QVERIFY(m_c->resolutions().isEmpty());
+    }
+
+    void switchingToTheCurrentEpisodeOnlyClosesThePanel() {
+        open("v1");
+        m_c->setShowEpisodeMask(true);
+        test::await(m_c->switchEpisode(m_c->playList().at(0)));
+        QVERIFY(!m_c->showEpisodeMask());
+        QCOMPARE(m_player->opens.size(), 1);
+    }
+
+    void resetStopsAndClearsUnlessPictureInPicture() {
+        open("v1");
+        m_c->environment().pipMode = [] { return true; };
+        test::await(m_c->reset());
+        QVERIFY(m_c->hasVideoInfo());
+        QCOMPARE(m_player->stops, 0);
+        m_c->environment().pipMode = [] { return false; };
+        test::await(m_c->reset());
+        QVERIFY(!m_c->hasVideoInfo());
+        QVERIFY(m_c->playList().isEmpty());
+        QCOMPARE(m_c->currentPlayUrlId(), qint64(0));
+        QCOMPARE(m_player->stops, 1);
+        QCOMPARE(m_c->vodId(), QString("v1")); // kept until the next video
+    }
+
+    void nextAndPreviousAtTheEnds() {
+        History h;
+        h.episode = QStringLiteral("第3集");
+        open("v1", {{"history", QVariant::fromValue(h)}});
+        m_c->playNext();
+        QCOMPARE(m_toasts.last(), QString("没有下一集"));
+        m_c->playPrevious();
+        QTRY_COMPARE(m_c->currentPlayUrlId(), qint64(12));
+        QCOMPARE(m_toasts.last(), QString("播放上一集"));
+    }
+
+    void rates_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("0.5") << 0.5 << "0.5" << "assets/images/icon_speed_0_5_n.png";
+        QTest::newRow("0.75") << 0.75 << "0.75" << "assets/images/icon_speed_0_75_n.png";
+        QTest::newRow("1") << 1.0 << "1.0" << "assets/images/icon_speed_1_0_n.png";
+        QTest::newRow("2") << 2.0 << "2.0" << "assets/images/icon_speed_2_0_n.png";
+        QTest::newRow("3") << 3.0 << "3.0" << "assets/images/icon_speed_3_0_n.png";
+        QTest::newRow("other rate: normal icon") << 1.25 << "1.25" << "assets/images/icon_speed_1_0_n.png";
+    }
+    void rates() {
+        QFETCH(double, rate);
+        QFETCH(QString, text);
+        QFETCH(QString, icon);
+        m_player->setRate(rate);
+        QCOMPARE(m_c->currentPlayRate(), text);
+        QCOMPARE(m_c->rateIcon(), icon);
+    }
+
+    void stepsClampBackwardOnly() {
+        open("v1");
+        m_player->reportPosition(10000);
+        m_c->backward(15000);
+        QCOMPARE(m_player->seeks.last(), qint64(0));
+        m_player->reportPosition(995000);
+        m_c->forward(15000);
+        QCOMPARE(m_player->seeks.last(), qint64(1010000)); // the engine takes it as the end
+    }
+
+    void emptyCommentSendsNothing() {
+        int sent = 0;
+        VideoPlayerController::Requests r;
+        r.isUser = [] { return true; };
+        r.addComment = [&sent](QString, QString) { ++sent; return ready(answer(200)); };
+        m_c->setRequests(r);
+        test::await(m_c->sendComment());
+        QCOMPARE(sent, 0);
+        QCOMPARE(m_toasts, QStringList{"请输入评论内容"});
+    }
+
+    void pageLayout_data() {
+        QTest::addColumn<qreal>("pageWidth");
+        QTest::addColumn<int>("side");
+        QTest::newRow("1000 px") << qreal(1000) << 280;
+        QTest::newRow("600 px") << qreal(600) << 200;
+        QTest::newRow("1500 px") << qreal(1500) << 350;
+    }
+    void pageLayout() {
+        QFETCH(qreal, pageWidth);
+        QFETCH(int, side);
+        QCOMPARE(VideoPlayerController::sideColumnWidth(pageWidth), side);
+    }
+
+    void episodeTiles() {
+        QStringList short_;
+        for (int i = 1; i <= 40; ++i) short_ << QString::number(i);
+        QCOMPARE(VideoPlayerController::tileWidthFor(short_), 80);
+        QCOMPARE(VideoPlayerController::tileWidthFor(short_ << QString(60, QChar(0x96C6))), 150); // one very wide name
+        QCOMPARE(VideoPlayerController::episodeColumns(500, 80), 5);
+        QCOMPARE(VideoPlayerController::episodeColumns(50, 80), 1);
+    }
+
+    void cleanupTestCase() { m_c.reset(); }
+};
+
+VELMORO_TEST_MAIN(TestPlayerCore)
+#include "tst_player_core.moc"
