@@ -32,7 +32,10 @@ Q_LOGGING_CATEGORY(lcGlobal, "Global")
 
 // Constructs a service, awaits its initialisation, and only then registers it.
 template <class T> QCoro::Task<> putService() {
-    auto service = std::make_unique<T>();
+    std::unique_ptr<T> service;
+    // Services that QML also reads have no default constructor (see registry.h).
+    if constexpr (std::is_default_constructible_v<T>) service = std::make_unique<T>();
+    else service = std::make_unique<T>(nullptr);
     co_await service->init();
     Registry::put<T>(std::move(service));
 }
@@ -122,7 +125,7 @@ QCoro::Task<> Global::getPutServices() {
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
-    UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>());
+    UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
     userStore.onInit();
     // Ready on the next turn of the loop, once the host pool below is filled.
     QTimer::singleShot(0, &userStore, [&userStore] {

@@ -50,7 +50,7 @@ ApiResult okWith(const QJsonObject& data) {
 
 // A controller wired to a scripted service and channel selection.
 struct Fixture {
-    CategoryController controller;
+    CategoryController controller{nullptr};
     std::optional<int> pid = 1;
     QMap<int, QJsonObject> answers;
     QList<std::optional<int>> requests;
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void init() {
         g_opened.clear();
         UrlLauncher::setHookForTests(&recordOpen);
-        auto root = std::make_unique<RootController>();
+        auto root = std::make_unique<RootController>(nullptr);
         root->onInit();
         Registry::put(std::move(root));
     }

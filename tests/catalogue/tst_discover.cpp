@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
     void boardLoadsOnceAndKeepsItselfOnFailure() {
-        DiscoverController controller;
+        DiscoverController controller{nullptr};
         QList<ApiResult> answers;
         ApiResult good;
         good.code = 200;
@@ -91,10 +91,10 @@ private Q_SLOTS:
     }
 
     void clickingACardOpensItsRanking() {
-        auto root = std::make_unique<RootController>();
+        auto root = std::make_unique<RootController>(nullptr);
         root->onInit();
         RootController& r = Registry::put(std::move(root));
-        DiscoverController controller;
+        DiscoverController controller{nullptr};
         controller.onClickItem(12);
         QCOMPARE(r.pageIndex(), RootPageIndex::Rank);
         QCOMPARE(r.history().last().args.toInt(), 12);

@@ -39,9 +39,9 @@ struct SideBarFixture {
     ApiResult micro = okResult(parseArray(QString::fromUtf8(kMicro)));
 
     SideBarFixture() {
-        root = &Registry::put(std::make_unique<RootController>());
+        root = &Registry::put(std::make_unique<RootController>(nullptr));
         root->onInit();
-        bar = &Registry::put(std::make_unique<SideBarController>());
+        bar = &Registry::put(std::make_unique<SideBarController>(nullptr));
         bar->setRequests({
             .channels = [this]() -> QCoro::Task<ApiResult> { co_return ApiResult(channels); },
             .microChannels = [this]() -> QCoro::Task<ApiResult> { co_return ApiResult(micro); },
@@ -75,9 +75,9 @@ struct ToolBarFixture {
     qint64 exitAt = -1, minimiseAt = -1;
 
     ToolBarFixture() {
-        root = &Registry::put(std::make_unique<RootController>());
+        root = &Registry::put(std::make_unique<RootController>(nullptr));
         root->onInit();
-        bar = &Registry::put(std::make_unique<ToolBarController>());
+        bar = &Registry::put(std::make_unique<ToolBarController>(nullptr));
         auto& fx = bar->effects();
         fx.isFullscreen = [this] { return fullscreen; };
         fx.exitFullscreen = [this] {

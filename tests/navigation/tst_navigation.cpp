@@ -52,7 +52,7 @@ class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void startsAtDiscover() {
-        RootController root;
+        RootController root{nullptr};
         root.onInit();
         QCOMPARE(pages(root), QList<int>{P::Discover});
         QCOMPARE(root.historyPosition(), 0);
@@ -99,7 +99,7 @@ private Q_SLOTS:
     }
     void historyRules() {
         QFETCH(QString, script);
-        RootController root;
+        RootController root{nullptr};
         root.onInit();
         run(root, script);
         QTEST(pages(root), "history");
@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
 
     void replayCallsSectionWithStoredArgument() {
-        RootController root;
+        RootController root{nullptr};
         QList<QVariant> inits;
         root.setSectionHooks(P::Rank, {.init = [&](const QVariant& a) { inits.append(a); }});
         root.onInit();
@@ -120,7 +120,7 @@ private Q_SLOTS:
     }
 
     void videoPlayerTwiceKeepsFirstArgumentAndAdsOnce() {
-        RootController root;
+        RootController root{nullptr};
         QList<QVariant> inits;
         int ads = 0;
         root.setSectionHooks(P::VideoPlayer, {.init = [&](const QVariant& a) { inits.append(a); },
@@ -135,7 +135,7 @@ private Q_SLOTS:
     }
 
     void replayOfGameEntryWithoutGameChannelMovesOnlyThePosition() {
-        RootController root;
+        RootController root{nullptr};
         root.onInit();
         root.selectGame(QStringLiteral("not a channel"));
         root.selectCategory();
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(root.canNext());
 
         // A real game channel is replayed.
-        RootController other;
+        RootController other{nullptr};
         other.onInit();
         other.selectGame(QVariant::fromValue(gameChannel()));
         other.selectCategory();
@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
 
     void clearAccountHistoryOnlyAccount() {
-        RootController root;
+        RootController root{nullptr};
         root.onInit();
         run(root, "account:x,clearAccount");
         QCOMPARE(pages(root), QList<int>{P::Discover});
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(int, left);
         QFETCH(bool, pipOn);
         QFETCH(bool, reset);
-        RootController root;
+        RootController root{nullptr};
         int resets = 0;
         const auto section = static_cast<RootPageIndex>(left);
         root.setSectionHooks(section, {.reset = [&] { ++resets; }});
@@ -203,7 +203,7 @@ private Q_SLOTS:
     }
 
     void pipRefusedWhilePaused() {
-        RootController root;
+        RootController root{nullptr};
         QStringList toasts;
         root.setToast([&](const QString& t) { toasts.append(t); });
         root.setSectionHooks(P::VideoPlayer, {.isPlaying = [] { return false; }});
@@ -216,7 +216,7 @@ private Q_SLOTS:
     }
 
     void pipFailureToasts() {
-        RootController root;
+        RootController root{nullptr};
         QStringList toasts;
         root.setToast([&](const QString& t) { toasts.append(t); });
         root.setSectionHooks(P::ShortPlayer, {.isPlaying = []() -> bool { throw std::runtime_error("gone"); }});
@@ -226,7 +226,7 @@ private Q_SLOTS:
     }
 
     void pipLifecycle() {
-        RootController root;
+        RootController root{nullptr};
         int videoResets = 0;
         root.setSectionHooks(P::VideoPlayer,
                              {.reset = [&] { ++videoResets; }, .isPlaying = [] { return true; }});
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QFETCH(int, target);
         QFETCH(bool, videoFullscreen);
         QFETCH(bool, adPlaying);
-        RootController root;
+        RootController root{nullptr};
         QStringList calls;
         auto hooksFor = [&](const QString& tag, bool ad) {
             return RootController::SectionHooks{.requestFocus = [&calls, tag] { calls.append(QLatin1Char('+') + tag); },
@@ -299,7 +299,7 @@ private Q_SLOTS:
     }
 
     void onReadyRunsStepsInOrderThenFollowsPage() {
-        RootController root;
+        RootController root{nullptr};
         QStringList order;
         root.setReadySteps({
             .uploadCrashes = [&]() -> QCoro::Task<> {
@@ -370,7 +370,7 @@ private Q_SLOTS:
     }
 
     void windowFullscreen() {
-        FullscreenService service;
+        FullscreenService service{nullptr};
         bool window = false;
         QList<bool> sets;
         service.setWindow({.isFullScreen = [&] { return window; },
@@ -391,7 +391,7 @@ private Q_SLOTS:
     }
 
     void leavingVideoFullscreenRestoresFocusAfterAFrame() {
-        FullscreenService service;
+        FullscreenService service{nullptr};
         service.setWindow({.isFullScreen = [] { return false; }, .setFullScreen = [](bool) {}});
         int restored = 0;
         service.setFocusRestorer([&] { ++restored; });

@@ -33,7 +33,7 @@ public:
     static constexpr auto kAppNumber = "A67";
     static constexpr int kNewSessionAfterSeconds = 300;
 
-    explicit ConfigService(QObject* parent = nullptr);
+    explicit ConfigService(QObject* parent);
     ~ConfigService() override;
 
     // Before init (tests): the status and location addresses, and what "exit" does.

@@ -19,7 +19,7 @@ class FullscreenService : public QObject, public Registered<FullscreenService> {
     Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
     Q_PROPERTY(bool isVideoFullscreen READ isVideoFullscreen NOTIFY isVideoFullscreenChanged)
 public:
-    explicit FullscreenService(QObject* parent = nullptr);
+    explicit FullscreenService(QObject* parent);
 
     QCoro::Task<> init();
 

@@ -25,7 +25,7 @@ class LocalizationService : public QObject, public Registered<LocalizationServic
     Q_PROPERTY(int revision READ revision NOTIFY localeChanged)
     Q_PROPERTY(QStringList supportsLocales READ supportsLocales CONSTANT)
 public:
-    explicit LocalizationService(QObject* parent = nullptr);
+    explicit LocalizationService(QObject* parent);
 
     QCoro::Task<LocalizationService*> init();
     void initLocale();

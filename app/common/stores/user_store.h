@@ -33,7 +33,7 @@ public:
     using Step = std::function<QCoro::Task<>()>;
     static const QStringList& avatars();
 
-    explicit UserStore(QObject* parent = nullptr);
+    explicit UserStore(QObject* parent);
     ~UserStore() override;
 
     // onInit right after registration, onReady on the next turn of the event loop.

@@ -58,9 +58,12 @@ template <class T> struct Registered {
 } // namespace velmoro
 
 // Exposes a registered instance as a QML singleton; QML never constructs it.
+// Qt 6.4 prefers a default constructor over `create`: a QML singleton class must have none
+// (take `QObject* parent` without a default), or QML would quietly make a second instance.
 #define VELMORO_QML_REGISTERED_SINGLETON(Type)                                                              \
 public:                                                                                                      \
     static Type* create(QQmlEngine*, QJSEngine*) {                                                           \
+        static_assert(!std::is_default_constructible_v<Type>, "QML would construct its own instance");     \
         Type* instance = &Type::to();                                                                        \
         QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);                                    \
         return instance;                                                                                     \

@@ -40,8 +40,9 @@ CategoryController::CategoryController(QObject* parent)
 }
 
 CategoryController* CategoryController::create(QQmlEngine*, QJSEngine*) {
+    static_assert(!std::is_default_constructible_v<CategoryController>, "QML would construct its own instance");
     if (!isRegistered()) {
-        Registry::put(std::make_unique<CategoryController>()).onInit();
+        Registry::put(std::make_unique<CategoryController>(nullptr)).onInit();
     }
     CategoryController* instance = &to();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);

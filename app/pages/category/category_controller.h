@@ -37,7 +37,7 @@ public:
     static constexpr double kStripStep = 200;
     static constexpr int kVisibleThumbs = 4;
 
-    explicit CategoryController(QObject* parent = nullptr);
+    explicit CategoryController(QObject* parent);
     static CategoryController* create(QQmlEngine*, QJSEngine*);
 
     void setRequest(std::function<QCoro::Task<ApiResult>(std::optional<int>)> request) { m_request = std::move(request); }

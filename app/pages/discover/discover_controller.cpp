@@ -40,7 +40,8 @@ DiscoverController::DiscoverController(QObject* parent)
     , m_request([] { return Api::discoverGetIndex(); }) {}
 
 DiscoverController* DiscoverController::create(QQmlEngine*, QJSEngine*) {
-    if (!isRegistered()) Registry::put(std::make_unique<DiscoverController>());
+    static_assert(!std::is_default_constructible_v<DiscoverController>, "QML would construct its own instance");
+    if (!isRegistered()) Registry::put(std::make_unique<DiscoverController>(nullptr));
     DiscoverController* instance = &to();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;

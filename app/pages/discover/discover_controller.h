@@ -26,7 +26,7 @@ class DiscoverController : public QObject, public Registered<DiscoverController>
 public:
     static constexpr auto kDefaultCover = "qrc:/assets/images/img_default_rank_cover.jpg";
 
-    explicit DiscoverController(QObject* parent = nullptr);
+    explicit DiscoverController(QObject* parent);
     // The controller is registered when its screen is first built.
     static DiscoverController* create(QQmlEngine*, QJSEngine*);
 

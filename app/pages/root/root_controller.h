@@ -50,7 +50,7 @@ public:
         std::function<QCoro::Task<>()> scheduleActivityPopups;
     };
 
-    explicit RootController(QObject* parent = nullptr);
+    explicit RootController(QObject* parent);
 
     void setSectionHooks(RootPageIndex section, SectionHooks hooks);
     void setReadySteps(ReadySteps steps) { m_readySteps = std::move(steps); }

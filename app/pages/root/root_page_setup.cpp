@@ -13,7 +13,7 @@ namespace velmoro {
 
 void RootPageSetup::beforeBuild() {
     if (!RootController::isRegistered()) {
-        RootController& root = Registry::put(std::make_unique<RootController>());
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.setReadySteps({
             .uploadCrashes = []() -> QCoro::Task<> {
                 if (CrashReporterService* crashes = Registry::find<CrashReporterService>())
@@ -30,7 +30,7 @@ void RootPageSetup::beforeBuild() {
         AuthInterceptor::setShowCategoryPage([] { RootController::to().selectCategory(); });
     }
     if (!SideBarController::isRegistered()) {
-        SideBarController& sideBar = Registry::put(std::make_unique<SideBarController>());
+        SideBarController& sideBar = Registry::put(std::make_unique<SideBarController>(nullptr));
         AuthInterceptor::setSelectFirstChannel([] { return SideBarController::to().selectFirstChannel(); });
         if (UserStore* users = Registry::find<UserStore>()) {
             QObject::connect(users, &UserStore::tokenChanged, &sideBar,
@@ -38,7 +38,7 @@ void RootPageSetup::beforeBuild() {
         }
     }
     if (!ToolBarController::isRegistered()) {
-        ToolBarController& toolBar = Registry::put(std::make_unique<ToolBarController>());
+        ToolBarController& toolBar = Registry::put(std::make_unique<ToolBarController>(nullptr));
         toolBar.effects().isUser = [] {
             const UserStore* users = Registry::find<UserStore>();
             return users && users->isUser();

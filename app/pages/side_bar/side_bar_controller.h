@@ -42,7 +42,7 @@ public:
         std::function<QCoro::Task<std::optional<QVariant>>(QList<QJsonObject>)> pickWebCode;
     };
 
-    explicit SideBarController(QObject* parent = nullptr);
+    explicit SideBarController(QObject* parent);
     ~SideBarController() override;
     void setRequests(Requests requests) { m_requests = std::move(requests); }
 

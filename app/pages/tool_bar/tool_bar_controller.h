@@ -61,7 +61,7 @@ public:
         std::function<void()> hideKeyboard;
     };
 
-    explicit ToolBarController(QObject* parent = nullptr);
+    explicit ToolBarController(QObject* parent);
     Effects& effects() { return m_effects; }
 
     void onInit();
