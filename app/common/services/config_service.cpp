@@ -224,10 +224,13 @@ QCoro::Task<> ConfigService::firstOpen() {
     try {
         const ClipboardFindings findings = readClipboardText(Clipboard::text());
         if (findings.resourceLink) {
-            if (!co_await StorageService::to().setString(StorageKeys::resourceLink, *findings.resourceLink))
-                qCWarning(lcConfig) << "保存 URL 失败: the store did not take it";
+            QCoro::Task<bool> storing = StorageService::to().setString(StorageKeys::resourceLink, *findings.resourceLink);
+            if (!co_await std::move(storing)) qCWarning(lcConfig) << "保存 URL 失败: the store did not take it";
         }
-        if (findings.inviteCode) co_await StorageService::to().setString(StorageKeys::pendingInviteCode, *findings.inviteCode);
+        if (findings.inviteCode) {
+            QCoro::Task<bool> storing = StorageService::to().setString(StorageKeys::pendingInviteCode, *findings.inviteCode);
+            co_await std::move(storing);
+        }
         if (hooks().pendingInvite) hooks().pendingInvite();
     } catch (const std::exception& e) {
         qCWarning(lcConfig).noquote() << QStringLiteral("获取剪贴板数据失败: ") + QString::fromUtf8(e.what());

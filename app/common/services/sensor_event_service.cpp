@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmoro {
@@ -63,9 +64,9 @@ bool isUser() { return UserStore::isRegistered() && UserStore::to().isUser(); }
 
 // The one worker thread of the client. (QCoro's own QFuture awaiter can resume the waiting
 // coroutine twice when the future is already done; this waits for the watcher's signal once.)
-template <class F> QCoro::Task<std::invoke_result_t<F>> onWorker(F work) {
+template <class F> QCoro::Task<std::invoke_result_t<F>> onWorker(const F& work) {
     using R = std::invoke_result_t<F>;
-    QFuture<R> future = QtConcurrent::run(std::move(work));
+    QFuture<R> future = QtConcurrent::run(work);
     QFutureWatcher<R> watcher;
     watcher.setFuture(future);
     if (!future.isFinished()) co_await qCoro(&watcher, &QFutureWatcherBase::finished);
@@ -134,11 +135,14 @@ void SensorEventService::triggerBackgroundTask() {
 QCoro::Task<> SensorEventService::processQueue(bool force) {
     if ((m_processing && !force) || m_queue.isEmpty()) co_return;
     m_processing = true;
+    QPointer<SensorEventService> self(this);
     try {
         const int count = force ? static_cast<int>(m_queue.size()) : std::min<int>(kBatchSize, m_queue.size());
         const QList<SensorEvent> batch = m_queue.mid(0, count);
         m_queue.remove(0, count);
-        const QList<SensorEvent> failed = co_await sendBatchEvents(batch);
+        QCoro::Task<QList<SensorEvent>> sending = sendBatchEvents(batch);
+        const QList<SensorEvent> failed = co_await std::move(sending);
+        if (!self) co_return;
         for (const SensorEvent& e : failed) {
             if (e.retryCount > 2) {
                 qCWarning(lcSensor).noquote() << "[SensorEventService] Sensor event failed after max retries: " + e.event;
@@ -147,6 +151,7 @@ QCoro::Task<> SensorEventService::processQueue(bool force) {
             }
         }
         co_await saveEventsToStorage();
+        if (!self) co_return;
     } catch (const std::exception& e) {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Error processing sensor event queue: ") +
                                              QString::fromUtf8(e.what());
@@ -155,11 +160,14 @@ QCoro::Task<> SensorEventService::processQueue(bool force) {
     if (!m_queue.isEmpty()) triggerBackgroundTask();
 }
 
-QCoro::Task<QList<SensorEvent>> SensorEventService::sendBatchEvents(QList<SensorEvent> events) {
+QCoro::Task<QList<SensorEvent>> SensorEventService::sendBatchEvents(const QList<SensorEvent>& events) {
     QList<SensorEvent> failed;
+    QPointer<SensorEventService> self(this);
     for (const SensorEvent& e : events) {
+        if (!self) co_return failed;
         try {
-            const ApiResult result = co_await m_sender(e.event, phoneKey(), e.properties);
+            QCoro::Task<ApiResult> sending = m_sender(e.event, phoneKey(), e.properties);
+            const ApiResult result = co_await std::move(sending);
             if (!result.ok()) {
                 failed.append(e);
                 qCInfo(lcSensor).noquote() << "[SensorEventService] Failed to send event: " + e.event + ", error: " + result.msg;
@@ -176,11 +184,15 @@ QCoro::Task<QList<SensorEvent>> SensorEventService::sendBatchEvents(QList<Sensor
 QCoro::Task<> SensorEventService::saveEventsToStorage() {
     if (m_saving) co_return;
     m_saving = true;
+    QPointer<SensorEventService> self(this);
     try {
         const QList<SensorEvent> copy = m_queue;
         auto encode = [copy] { return SensorEvent::encodeQueue(copy); };
-        const QByteArray json = co_await onWorker(std::move(encode));
-        co_await StorageService::to().setString(StorageKeys::sensorEventQueue, QString::fromUtf8(json));
+        QCoro::Task<QByteArray> encoding = onWorker(encode);
+        const QByteArray json = co_await std::move(encoding);
+        if (!self) co_return;
+        QCoro::Task<bool> storing = StorageService::to().setString(StorageKeys::sensorEventQueue, QString::fromUtf8(json));
+        co_await std::move(storing);
     } catch (const std::exception& e) {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to save events to storage: ") +
                                              QString::fromUtf8(e.what());
@@ -189,19 +201,24 @@ QCoro::Task<> SensorEventService::saveEventsToStorage() {
 }
 
 QCoro::Task<> SensorEventService::loadEventsFromStorage() {
+    QPointer<SensorEventService> self(this);
     try {
         const QString stored = StorageService::to().getString(StorageKeys::sensorEventQueue, QStringLiteral("[]"));
         if (stored.isEmpty()) co_return;
         const QByteArray json = stored.toUtf8();
-        auto decode = [json] {
+        // The worker only decodes; the log line is written back here.
+        auto decode = [json]() -> std::pair<QList<SensorEvent>, QString> {
             try {
-                return SensorEvent::decodeQueue(json);
+                return {SensorEvent::decodeQueue(json), QString()};
             } catch (const std::exception& e) {
-                qCWarning(lcSensor).noquote() << "[SensorEventService] stored queue unreadable, discarded:" << e.what();
-                return QList<SensorEvent>();
+                return {QList<SensorEvent>(), QString::fromUtf8(e.what())};
             }
         };
-        const QList<SensorEvent> events = co_await onWorker(std::move(decode));
+        QCoro::Task<std::pair<QList<SensorEvent>, QString>> decoding = onWorker(decode);
+        const auto [events, error] = co_await std::move(decoding);
+        if (!self) co_return;
+        if (!error.isEmpty())
+            qCWarning(lcSensor).noquote() << "[SensorEventService] stored queue unreadable, discarded:" << error;
         m_queue.append(events);
         qCInfo(lcSensor).noquote() << QStringLiteral("[SensorEventService] Loaded %1 events from storage").arg(events.size());
     } catch (const std::exception& e) {

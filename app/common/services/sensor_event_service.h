@@ -71,7 +71,7 @@ public:
 private:
     void startTimers();
     void triggerBackgroundTask();
-    QCoro::Task<QList<SensorEvent>> sendBatchEvents(QList<SensorEvent> events);
+    QCoro::Task<QList<SensorEvent>> sendBatchEvents(const QList<SensorEvent>& events);
     QCoro::Task<> saveEventsToStorage();
     QCoro::Task<> loadEventsFromStorage();
     QJsonObject adProperties(const QString& adId, const QString& openType, const QString& placement) const;

@@ -30,7 +30,8 @@ Steps& steps() {
 
 QCoro::Task<> runGuarded(UserStore::Step step) {
     try {
-        co_await step();
+        QCoro::Task<> running = step();
+        co_await std::move(running);
     } catch (const std::exception& e) {
         qCWarning(lcUser).noquote() << "per-user step failed:" << e.what();
     }
@@ -137,23 +138,22 @@ QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data) {
 
 QCoro::Task<bool> UserStore::tryLogin() {
     try {
-        const ApiResult result = co_await Api::deviceSignIn(deviceId());
+        QCoro::Task<ApiResult> signingIn = Api::deviceSignIn(deviceId());
+        const ApiResult result = co_await std::move(signingIn);
         if (result.ok()) {
-            if (co_await takeToken(result.data)) {
-                co_await getProfile();
-                co_return true;
-            }
-            co_return false;
+            QCoro::Task<bool> taking = takeToken(result.data);
+            if (!co_await std::move(taking)) co_return false;
+            QCoro::Task<bool> profile = getProfile();
+            co_await std::move(profile);
+            co_return true;
         }
-        if (result.code == 403) {
-            qCInfo(lcUser) << "登入失败: 用户不存在，尝试注册访客";
-            co_return co_await registerGuest();
-        }
-        co_return false;
+        if (result.code != 403) co_return false;
+        qCInfo(lcUser) << "登入失败: 用户不存在，尝试注册访客";
     } catch (const std::exception& e) {
         qCWarning(lcUser).noquote() << QStringLiteral("登入失败: ") + QString::fromUtf8(e.what());
     }
-    co_return co_await registerGuest();
+    QCoro::Task<bool> registering = registerGuest();
+    co_return co_await std::move(registering);
 }
 
 QCoro::Task<bool> UserStore::registerGuest() {
@@ -167,8 +167,10 @@ QCoro::Task<> UserStore::login(QJsonObject answer) {
         const QJsonValue token = answer.value(QStringLiteral("token"));
         if (!token.isString()) throw std::runtime_error("token is not text");
         setToken(token.toString());
-        co_await StorageStone::setToken(token.toString());
-        co_await getProfile();
+        QCoro::Task<bool> storing = StorageStone::setToken(token.toString());
+        co_await std::move(storing);
+        QCoro::Task<bool> profile = getProfile();
+        co_await std::move(profile);
     } catch (const std::exception& e) {
         qCWarning(lcUser).noquote() << QStringLiteral("登录失败: ") + QString::fromUtf8(e.what());
     }
@@ -177,7 +179,8 @@ QCoro::Task<> UserStore::login(QJsonObject answer) {
 QCoro::Task<bool> UserStore::getProfile() {
     if (m_token.isEmpty()) co_return false;
     try {
-        const ApiResult result = co_await Api::userProfile();
+        QCoro::Task<ApiResult> fetching = Api::userProfile();
+        const ApiResult result = co_await std::move(fetching);
         if (!result.ok()) co_return false;
         const User user = User::fromJson(result.dataJson());
         setUserInfo(user);

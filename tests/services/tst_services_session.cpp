@@ -1,0 +1,397 @@
+#include "apis/https_test_server.h"
+#include "common/apis/api_provider.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/apis/domain_pool.h"
+#include "common/services/config_service.h"
+#include "common/services/sensor_event_service.h"
+#include "common/stores/user_store.h"
+#include "platform/clipboard.h"
+#include "platform/plain_http.h"
+#include "services_fixture.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(velmoro::test::HttpResponse)
+Q_DECLARE_METATYPE(velmoro::ConnectionKind)
+
+using namespace velmoro;
+using namespace std::chrono_literals;
+
+namespace {
+QByteArray envelope(const QByteArray& data, int code = 200) {
+    return "{\"code\":" + QByteArray::number(code) + ",\"msg\":\"m\",\"data\":" + data + "}";
+}
+const QByteArray kProfile = "{\"id\":\"12\",\"username\":\"amy\",\"mobile\":\"\",\"vip\":0}";
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+    test::TestAuthority m_authority;
+    std::unique_ptr<test::HttpsTestServer> m_server;
+    // What the fake service answers, by path.
+    QHash<QByteArray, test::HttpResponse> m_answers;
+    QStringList m_steps;
+
+    QString fresh() { return m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_serial)); }
+
+    QStringList paths() const {
+        QStringList list;
+        for (const test::HttpRequest& r : m_server->requests()) list << QString::fromLatin1(r.path);
+        return list;
+    }
+    int count(const QString& path) const { return static_cast<int>(paths().count(path)); }
+
+    UserStore& putUserStore() {
+        UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        store.onInit();
+        return store;
+    }
+
+    ConfigService& putConfig() {
+        auto config = std::make_unique<ConfigService>(nullptr);
+        config->setStatusUrl(QUrl(QStringLiteral("https://") + m_server->host() + QStringLiteral("/index/v1App")));
+        config->setLocationUrl(QUrl(QStringLiteral("https://") + m_server->host() + QStringLiteral("/ip/location")));
+        config->setExitHandler([this](int code) { m_steps << QStringLiteral("exit %1").arg(code); });
+        test::await(config->init());
+        return Registry::put(std::move(config));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_authority.create(&error), qPrintable(error));
+        ApiProvider::instance().addCaCertificates({m_authority.ca()});
+        ApiProvider::instance().setRetryDelay(1ms);
+        PlainHttp::addCaCertificates({m_authority.ca()});
+        ApiUrl::setHostSettings({});
+    }
+
+    void init() {
+        m_server = std::make_unique<test::HttpsTestServer>(m_authority.server());
+        m_answers = {
+            {"/Pc/Authentication/Device/signIn", test::HttpResponse::json(envelope("null", 403))},
+            {"/Pc/Authentication/Device/signUp", test::HttpResponse::json(envelope("{\"token\":\"guest-1\"}"))},
+            {"/Pc/AppUser/showOne", test::HttpResponse::json(envelope(kProfile))},
+            {"/Pc/Config/GetList", test::HttpResponse::json(envelope("{\"web_url\":\"https://w\"}"))},
+            {"/Pc/Sensor/pushEvent", test::HttpResponse::json(envelope("null"))},
+            {"/index/v1App", test::HttpResponse::json("{\"status\":1}")},
+            {"/ip/location", test::HttpResponse::json("{\"query\":\"10.0.0.1\",\"city\":\"Taipei\",\"lat\":25.0}")},
+        };
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+        });
+        ApiUrl::manager().clear();
+        ApiUrl::manager().addDomain(m_server->host(), 1);
+        ApiProvider::instance().resetBaseUrl();
+        AuthInterceptor::resetHooks();
+        UserStore::clearSteps();
+        ConfigService::clearHooks();
+        m_steps.clear();
+        test::putStorage(fresh());
+    }
+    void cleanup() {
+        Registry::clear();
+        AuthInterceptor::resetHooks();
+    }
+
+    // ---- session ----
+
+    void firstStartSignsUpTheDevice() {
+        UserStore::addTokenChangedStep([this]() -> QCoro::Task<> {
+            m_steps << QStringLiteral("changed");
+            co_return;
+        });
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QCOMPARE(paths(), (QStringList{"/Pc/Authentication/Device/signIn", "/Pc/Authentication/Device/signUp"}));
+        QCOMPARE(store.token(), QStringLiteral("guest-1"));
+        QCOMPARE(StorageStone::token(), QStringLiteral("guest-1"));
+        QTRY_COMPARE(m_steps, QStringList{"changed"});
+        QCOMPARE(store.userInfo(), User{}); // the profile waits for reloadUserInfo
+        QVERIFY(UserStore::avatars().contains(store.userAvatar()));
+        QCOMPARE(StorageStone::userAvatar(), store.userAvatar());
+        const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
+        QCOMPARE(body.value(QStringLiteral("phone_type")).toInt(), 6);
+    }
+
+    void storedTokenNeedsNoSignIn() {
+        test::await(StorageStone::setToken(QStringLiteral("kept")));
+        test::await(StorageStone::setUserInfo(QString::fromUtf8(kProfile)));
+        test::await(StorageStone::setUserAvatar(QStringLiteral("assets/images/icon_avatar_3.png")));
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(store.token(), QStringLiteral("kept"));
+        QCOMPARE(store.userInfo().id, std::optional<QString>(QStringLiteral("12")));
+        QCOMPARE(store.userAvatar(), QStringLiteral("assets/images/icon_avatar_3.png"));
+    }
+
+    void brokenStoredUserIsDiscarded() {
+        test::LogCapture log;
+        test::await(StorageStone::setToken(QStringLiteral("kept")));
+        test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":")));
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QCOMPARE(store.userInfo(), User{});
+        QVERIFY(test::LogCapture::contains(QStringLiteral("解析本地用户信息失败: ")));
+    }
+
+    void logoutClearsAndSignsTheDeviceInAgain() {
+        test::await(StorageStone::setToken(QStringLiteral("phone-token")));
+        test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\",\"username\":\"bo\"}")));
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-2\"}"));
+        UserStore::addTokenClearedStep([this]() -> QCoro::Task<> {
+            m_steps << QStringLiteral("cleared with %1 requests").arg(m_server->requests().size());
+            co_return;
+        });
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QVERIFY(store.isUser());
+        QSignalSpy tokens(&store, &UserStore::tokenChanged);
+        test::await(store.logout());
+        QCOMPARE(StorageStone::userInfo(), QString());
+        QTRY_COMPARE(store.token(), QStringLiteral("device-2"));
+        QCOMPARE(tokens.size(), 2);
+        QCOMPARE(tokens.at(0).at(0).toString(), QString());
+        QCOMPARE(m_steps, QStringList{"cleared with 0 requests"}); // before the sign-in
+        QTRY_COMPARE(paths(), (QStringList{"/Pc/Authentication/Device/signIn", "/Pc/AppUser/showOne"}));
+        QTRY_COMPARE(store.userInfo().username, std::optional<QString>(QStringLiteral("amy")));
+        QVERIFY(!store.isUser());
+        QCOMPARE(StorageStone::token(), QStringLiteral("device-2"));
+    }
+
+    void profileWithNumericIdKeepsTheOldRecord() {
+        test::LogCapture log;
+        test::await(StorageStone::setToken(QStringLiteral("kept")));
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QVERIFY(test::await(store.getProfile()));
+        const User before = store.userInfo();
+        QCOMPARE(before.username, std::optional<QString>(QStringLiteral("amy")));
+        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("{\"id\":12,\"username\":\"new\"}"));
+        QVERIFY(!test::await(store.getProfile()));
+        QCOMPARE(store.userInfo(), before);
+        QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
+    }
+
+    // A device token the service rejects gets one fresh sign-in, not a loop.
+    void rejectedDeviceTokenSignsInOnce() {
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
+        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 401));
+        AuthInterceptor::setHasEnteredApp([] { return true; });
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QVERIFY(!test::await(store.getProfile()));
+        QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QTest::qWait(300);
+        QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
+        QCOMPARE(store.token(), QStringLiteral("device-3"));
+    }
+
+    void derivedUserValues_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("isUser");
+        QTest::newRow("named phone user") << "{\"id\":\"1\",\"username\":\"amy\",\"mobile\":\"138\"}" << "amy" << false << true;
+        QTest::newRow("no name, id 12") << "{\"id\":\"12\",\"username\":\"\",\"mobile\":\"\"}" << "Velmoro-12" << false << false;
+        QTest::newRow("id without username") << "{\"id\":\"12\"}" << "Velmoro-12" << true << false;
+        QTest::newRow("empty record") << "{}" << "" << true << false;
+    }
+    void derivedUserValues() {
+        QFETCH(QString, json);
+        QFETCH(QString, display);
+        QFETCH(bool, loading);
+        QFETCH(bool, isUser);
+        test::await(StorageStone::setToken(QStringLiteral("kept")));
+        test::await(StorageStone::setUserInfo(json));
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QCOMPARE(store.displayUsernameText(), display);
+        QCOMPARE(store.displayUsername().has_value(), !display.isEmpty());
+        QCOMPARE(store.isUserLoading(), loading);
+        QCOMPARE(store.isUser(), isUser);
+    }
+
+    // ---- configuration ----
+
+    void startType_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("newSession");
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-01T12:00:00"), Qt::ISODate);
+        QTest::newRow("never closed") << QString() << true;
+        QTest::newRow("4 minutes ago") << now.addSecs(-240).toString(Qt::ISODateWithMs) << false;
+        QTest::newRow("exactly 5 minutes") << now.addSecs(-300).toString(Qt::ISODateWithMs) << false;
+        QTest::newRow("6 minutes ago") << now.addSecs(-360).toString(Qt::ISODateWithMs) << true;
+        QTest::newRow("garbage") << "yesterday-ish" << true;
+    }
+    void startType() {
+        QFETCH(QString, stored);
+        QFETCH(bool, newSession);
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-01T12:00:00"), Qt::ISODate);
+        QString error;
+        QCOMPARE(ConfigService::isNewSessionFor(stored, now, &error), newSession);
+        QCOMPARE(!error.isEmpty(), stored == QLatin1String("yesterday-ish"));
+    }
+
+    void startTypeAtInit() {
+        test::LogCapture log;
+        test::await(StorageService::to().setString(StorageKeys::appLastCloseTime,
+                                                   QDateTime::currentDateTime().addSecs(-240).toString(Qt::ISODateWithMs)));
+        QVERIFY(!putConfig().isNewSession());
+        Registry::clear();
+        test::putStorage(fresh());
+        test::await(StorageService::to().setString(StorageKeys::appLastCloseTime, QStringLiteral("not a time")));
+        QVERIFY(putConfig().isNewSession());
+        QVERIFY(test::LogCapture::contains(QStringLiteral("解析最后关闭时间失败: ")));
+    }
+
+    void lifecycleStoresTheCloseTime() {
+        ConfigService& config = putConfig();
+        config.didChangeAppLifecycleState(AppLifecycleState::resumed);
+        config.didChangeAppLifecycleState(AppLifecycleState::hidden);
+        QTest::qWait(10);
+        QCOMPARE(StorageService::to().getString(StorageKeys::appLastCloseTime), QString());
+        config.didChangeAppLifecycleState(AppLifecycleState::inactive);
+        QTRY_VERIFY(QDateTime::fromString(StorageService::to().getString(StorageKeys::appLastCloseTime), Qt::ISODateWithMs)
+                        .isValid());
+    }
+
+    void clipboard_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("https link with code") << "https://v.example/app?vlinviteCode=AB12&x=1"
+                                              << "https://v.example/app?vlinviteCode=AB12&x=1" << "AB12";
+        QTest::newRow("text around the code") << "join me vlinviteCode=XY9&from=chat" << "" << "XY9";
+        QTest::newRow("http is no resource link") << "http://v.example/app" << "" << "";
+        QTest::newRow("https without code") << "https://v.example/a" << "https://v.example/a" << "";
+        QTest::newRow("empty code") << "https://v.example/a?vlinviteCode=" << "https://v.example/a?vlinviteCode=" << "";
+        QTest::newRow("no authority") << "https:relative" << "" << "";
+        QTest::newRow("plain text") << "hello" << "" << "";
+    }
+    void clipboard() {
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        QFETCH(QString, code);
+        const ConfigService::ClipboardFindings found = ConfigService::readClipboardText(text);
+        QCOMPARE(found.resourceLink.value_or(QString()), link);
+        QCOMPARE(found.inviteCode.value_or(QString()), code);
+    }
+
+    void networkType_data() {
+        QTest::addColumn<QList<ConnectionKind>>("kinds");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("wifi beats ethernet") << QList{ConnectionKind::ethernet, ConnectionKind::wifi} << "WIFI";
+        QTest::newRow("only none") << QList{ConnectionKind::none} << "NONE";
+        QTest::newRow("empty report") << QList<ConnectionKind>{} << "UNKNOWN";
+        QTest::newRow("vpn over ethernet") << QList{ConnectionKind::vpn, ConnectionKind::ethernet} << "ETHERNET";
+        QTest::newRow("mobile") << QList{ConnectionKind::mobile, ConnectionKind::other} << "MOBILE";
+        QTest::newRow("bluetooth and none") << QList{ConnectionKind::none, ConnectionKind::bluetooth} << "BLUETOOTH";
+        QTest::newRow("other") << QList{ConnectionKind::other} << "OTHER";
+    }
+    void networkType() {
+        QFETCH(QList<ConnectionKind>, kinds);
+        QFETCH(QString, type);
+        QCOMPARE(ConfigService::networkTypeFor(kinds), type);
+    }
+
+    void statusCheck_data() {
+        QTest::addColumn<test::HttpResponse>("answer");
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("status 1") << test::HttpResponse::json("{\"status\":1}") << false << false;
+        QTest::newRow("status 0") << test::HttpResponse::json("{\"status\":0}") << true << false;
+        QTest::newRow("no status") << test::HttpResponse::json("{\"msg\":\"x\"}") << true << false;
+        QTest::newRow("status as text") << test::HttpResponse::json("{\"status\":\"0\"}") << false << true;
+        QTest::newRow("not an object") << test::HttpResponse::json("[0]") << false << true;
+        QTest::newRow("server error") << test::HttpResponse::json("{}", 500, "Oops") << false << true;
+    }
+    void statusCheck() {
+        QFETCH(test::HttpResponse, answer);
+        QFETCH(bool, exits);
+        QFETCH(bool, logged);
+        test::LogCapture log;
+        m_answers["/index/v1App"] = answer;
+        ConfigService& config = putConfig();
+        test::await(config.loadStatus());
+        QCOMPARE(m_steps.contains(QStringLiteral("exit 0")), exits);
+        QCOMPARE(test::LogCapture::contains(QStringLiteral("检查应用状态失败: ")), logged);
+    }
+
+    void unreachableStatusAndLocationDoNotBlock() {
+        test::LogCapture log;
+        ConfigService& config = putConfig();
+        const QString refused = QStringLiteral("https://127.0.0.1:%1").arg(test::refusedPort());
+        config.setStatusUrl(QUrl(refused + QStringLiteral("/index/v1App")));
+        config.setLocationUrl(QUrl(refused + QStringLiteral("/ip/location")));
+        test::await(config.loadStatus());
+        QVERIFY(m_steps.isEmpty());
+        QVERIFY(test::LogCapture::contains(QStringLiteral("检查应用状态失败: ")));
+        QCOMPARE(test::await(config.location()), std::nullopt);
+        // The next read tries again and caches what it gets.
+        config.setLocationUrl(QUrl(QStringLiteral("https://") + m_server->host() + QStringLiteral("/ip/location")));
+        const std::optional<Location> location = test::await(config.location());
+        QVERIFY(location);
+        QCOMPARE(location->ip, std::optional<QString>(QStringLiteral("10.0.0.1")));
+        QCOMPARE(location->latitude, std::optional<double>(25.0));
+        test::await(config.location());
+        QCOMPARE(count(QStringLiteral("/ip/location")), 1);
+    }
+
+    // Entering the app on a first run and again after a restart.
+    void enterAppFirstRunAndAgain() {
+        const QString prefs = StorageService::to().filePath();
+        Clipboard::setText(QStringLiteral("https://v.example/s?vlinviteCode=AB12"));
+        int inviteBindings = 0;
+        ConfigService::setPendingInviteHandler([&inviteBindings] { ++inviteBindings; });
+        ConfigService& config = putConfig();
+        auto sensor = std::make_unique<SensorEventService>();
+        test::await(sensor->init());
+        SensorEventService& events = Registry::put(std::move(sensor));
+        QVERIFY(config.isFirstOpen());
+        test::await(config.enterApp());
+        QVERIFY(config.hasEnteredApp());
+        QVERIFY(!config.isFirstOpen());
+        QCOMPARE(StorageService::to().getString(StorageKeys::resourceLink), QStringLiteral("https://v.example/s?vlinviteCode=AB12"));
+        QCOMPARE(StorageService::to().getString(StorageKeys::pendingInviteCode), QStringLiteral("AB12"));
+        QVERIFY(!StorageService::to().getBool(StorageKeys::isFirstOpen));
+        QCOMPARE(inviteBindings, 1);
+        QTRY_COMPARE(events.queue().size(), 2);
+        QTRY_VERIFY(count(QStringLiteral("/Pc/Config/GetList")) == 1 && count(QStringLiteral("/index/v1App")) == 1);
+        const SensorEvent install = events.queue().at(0).event == QLatin1String("AppInstall_svr") ? events.queue().at(0)
+                                                                                                  : events.queue().at(1);
+        const SensorEvent start = events.queue().at(0).event == QLatin1String("AppStartSvr") ? events.queue().at(0)
+                                                                                              : events.queue().at(1);
+        QCOMPARE(install.event, QStringLiteral("AppInstall_svr"));
+        QCOMPARE(install.properties.value(QStringLiteral("DL_url")).toString(), QStringLiteral("https://v.example/s?vlinviteCode=AB12"));
+        QCOMPARE(install.properties.value(QStringLiteral("$ip")).toString(), QStringLiteral("10.0.0.1"));
+        QCOMPARE(start.event, QStringLiteral("AppStartSvr"));
+        QCOMPARE(start.properties.value(QStringLiteral("$is_first_time")), QJsonValue(true));
+        QCOMPARE(start.properties.value(QStringLiteral("$is_first_day")), QJsonValue(true));
+        QCOMPARE(start.properties.value(QStringLiteral("$city")).toString(), QStringLiteral("Taipei"));
+        QCOMPARE(start.properties.value(QStringLiteral("$app_version")).toString(), config.version());
+        QVERIFY(config.version().endsWith(QStringLiteral(".0")));
+
+        Registry::clear();
+        test::putStorage(prefs);
+        ConfigService& again = putConfig();
+        auto sensor2 = std::make_unique<SensorEventService>();
+        test::await(sensor2->init());
+        SensorEventService& events2 = Registry::put(std::move(sensor2));
+        const qsizetype waiting = events2.queue().size();
+        QVERIFY(!again.isFirstOpen());
+        test::await(again.enterApp());
+        QTRY_COMPARE(events2.queue().size(), waiting + 1);
+        QCOMPARE(events2.queue().last().event, QStringLiteral("AppStartSvr"));
+        QCOMPARE(events2.queue().last().properties.value(QStringLiteral("$is_first_time")), QJsonValue(false));
+        QCOMPARE(inviteBindings, 1);
+    }
+};
+
+VELMORO_TEST_MAIN(TestSession)
+#include "tst_services_session.moc"
