@@ -2,7 +2,9 @@
 
 #include "common/apis/auth_interceptor.h"
 #include "common/services/config_service.h"
+#include "common/routers/app_pages.h"
 #include "common/services/crash_reporter_service.h"
+#include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
@@ -12,6 +14,8 @@
 namespace velmoro {
 
 void RootPageSetup::beforeBuild() {
+    // Analytics names the current screen and its referrer from the route history.
+    SensorEventService::setRouteHistory([] { return AppPages::history(); });
     if (!RootController::isRegistered()) {
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.setReadySteps({
