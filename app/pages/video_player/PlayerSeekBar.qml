@@ -43,11 +43,11 @@ Item {
             }
         }
         Rectangle {
-            readonly property real size: bar.hovered || bar.pressed ? 10 : 0
+            property real diameter: bar.hovered || bar.pressed ? 10 : 0
             x: (track.width - 5) * bar.played
             anchors.verticalCenter: parent.verticalCenter
-            width: size; height: size; radius: size / 2; color: Theme.accent
-            Behavior on size { NumberAnimation { duration: 150 } }
+            width: diameter; height: diameter; radius: diameter / 2; color: Theme.accent
+            Behavior on diameter { NumberAnimation { duration: 150 } }
         }
     }
     MouseArea {

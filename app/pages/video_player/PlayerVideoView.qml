@@ -21,9 +21,9 @@ FocusScope {
     }
     Component.onDestruction: if (fullscreen && controller.fullscreenFocusItem === view) controller.fullscreenFocusItem = null
 
-    PlayerControls { id: controls; controller: view.controller; fullscreen: view.fullscreen }
+    PlayerControls { id: controlsLogic; controller: view.controller; fullscreen: view.fullscreen }
 
-    Keys.onPressed: event => { event.accepted = controls.handleKey(event.key, event.modifiers) }
+    Keys.onPressed: event => { event.accepted = controlsLogic.handleKey(event.key, event.modifiers) }
 
     Rectangle { anchors.fill: parent; color: "black" }
     VideoView {
@@ -45,11 +45,11 @@ FocusScope {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.ArrowCursor
-        onEntered: controls.pointerEntered()
-        onPositionChanged: controls.pointerMoved()
-        onPressed: { controls.pointerMoved(); view.forceActiveFocus() }
-        onExited: controls.pointerExited()
-        onReleased: controls.released()
+        onEntered: controlsLogic.pointerEntered()
+        onPositionChanged: controlsLogic.pointerMoved()
+        onPressed: { controlsLogic.pointerMoved(); view.forceActiveFocus() }
+        onExited: controlsLogic.pointerExited()
+        onReleased: controlsLogic.released()
     }
 
     BusyIndicator {
@@ -64,10 +64,10 @@ FocusScope {
     Item {
         id: bars
         anchors.fill: parent
-        visible: controls.mount
-        opacity: controls.barsVisible ? 1 : 0
+        visible: controlsLogic.mount
+        opacity: controlsLogic.barsVisible ? 1 : 0
         Behavior on opacity {
-            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad; onRunningChanged: if (!running) controls.fadeFinished() }
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad; onRunningChanged: if (!running) controlsLogic.fadeFinished() }
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -100,7 +100,7 @@ FocusScope {
             onKeyChanged: { active = false; active = true }
             anchors { left: parent.left; right: parent.right; bottom: bottomBar.top; leftMargin: 16; rightMargin: 16; bottomMargin: -16 }
             height: 48
-            sourceComponent: PlayerSeekBar { controller: view.controller; controls: controls }
+            sourceComponent: PlayerSeekBar { controller: view.controller; controls: controlsLogic }
         }
         Row {
             id: bottomBar
@@ -112,7 +112,7 @@ FocusScope {
             IconTap { kind: "next"; onTapped: view.controller.playNext() }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: PlayerControls.positionText(view.player.position, view.player.duration)
+                text: controlsLogic.positionText(view.player.position, view.player.duration)
                 color: "white"; font.pixelSize: 12
             }
             Item { height: 1; width: Math.max(0, bottomBar.width - x - rightGroup.implicitWidth - 12) }
@@ -161,7 +161,6 @@ FocusScope {
                     visible: !view.fullscreen
                     controller: view.controller
                     closeDelay: 1000
-                    iconSource: view.controller.rateIcon
                     label: view.controller.currentPlayRate + "x"
                     rows: view.controller.playRates.map(r => r + "x")
                     currentRow: view.controller.playRates.indexOf(view.controller.currentPlayRate)
@@ -172,7 +171,7 @@ FocusScope {
                     kind: "pip"; color: Theme.accent
                     onTapped: view.pipHere ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
                 }
-                IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controls.toggleFullscreen() }
+                IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controlsLogic.toggleFullscreen() }
             }
         }
     }

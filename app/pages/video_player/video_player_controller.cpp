@@ -27,7 +27,7 @@ VideoPlayerController::VideoPlayerController(PlayerFactory factory, QObject* par
 
 VideoPlayerController* VideoPlayerController::create(QQmlEngine*, QJSEngine*) {
     if (!isRegistered()) {
-        Registry::put(std::make_unique<VideoPlayerController>()).registerSectionHooks();
+        Registry::put(std::make_unique<VideoPlayerController>(PlayerFactory())).registerSectionHooks();
     }
     VideoPlayerController* instance = &to();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);

@@ -31,7 +31,9 @@ public:
         std::function<void(QVariantMap args)> openVideo;
     };
 
-    explicit VideoPlayerController(PlayerFactory factory = {}, QObject* parent = nullptr);
+    // Not default-constructible on purpose: Qt 6.4 would then build the QML singleton with `new`
+    // instead of asking `create` for the registered instance.
+    explicit VideoPlayerController(PlayerFactory factory, QObject* parent = nullptr);
     static VideoPlayerController* create(QQmlEngine*, QJSEngine*);
 
     void setRequests(Requests requests);

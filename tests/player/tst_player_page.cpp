@@ -1,0 +1,114 @@
+// The long-video page built for real over the fake engine: it loads without QML errors, shows
+// one tile per episode and hands the tile clicks to the controller.
+#include "common/services/fullscreen_service.h"
+#include "common/services/localization_service.h"
+#include "common/services/storage_service.h"
+#include "fake_player.h"
+#include "pages/root/root_controller.h"
+#include "pages/video_player/video_player_controller.h"
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace velmoro;
+
+namespace {
+ApiResult ok(QJsonValue data) {
+    ApiResult r;
+    r.code = 200;
+    r.data = data;
+    return r;
+}
+QCoro::Task<ApiResult> ready(ApiResult r) { co_return r; }
+
+int countNamed(QQuickItem* root, const QString& text) {
+    int n = 0;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->property("text").toString() == text && child->isVisible()) ++n;
+        n += countNamed(child, text);
+    }
+    return n;
+}
+} // namespace
+
+class TestPlayerPage : public QObject {
+    Q_OBJECT
+    test::FakePlayer* m_player = nullptr;
+
+private slots:
+    void initTestCase() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        Registry::put(std::make_unique<RootController>(nullptr));
+        Registry::put(std::make_unique<FullscreenService>(nullptr));
+        auto& c = Registry::put(std::make_unique<VideoPlayerController>([this] {
+            auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 600000;
+            m_player = p.get();
+            return p;
+        }));
+        PlayerCoreController::Environment env;
+        env.toast = [](const QString&) {};
+        env.pushEvent = [](const QString&, const QJsonObject&) {};
+        env.remoteHistory = []() -> QCoro::Task<QList<History>> { co_return QList<History>(); };
+        env.pipMode = [] { return false; };
+        c.setEnvironment(env);
+        VideoPlayerController::Requests r;
+        r.vodInfo = [](QString id) {
+            return ready(ok(QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}, {"vod_name", "星河"}, {"vod_scroe", "8.6"}}},
+                                        {"recommendVod", QJsonArray{QJsonObject{{"vod_id", "r1"}, {"vod_name", "推荐一"}}}}}));
+        };
+        r.comments = [](QString) {
+            return ready(ok(QJsonObject{{"total", 1}, {"list", QJsonArray{QJsonObject{{"content", "好看"}}}}}));
+        };
+        r.playList = [](QString) {
+            QJsonArray urls;
+            for (int i = 1; i <= 12; ++i)
+                urls << QJsonObject{{"name", QStringLiteral("第%1集").arg(i)}, {"vurl_id", 100 + i}, {"url", "https://m/x"}};
+            return ready(ok(QJsonObject{{"urls", urls}}));
+        };
+        r.detail = [](QString, qint64) { return ready(ApiResult::failure("no")); };
+        r.resources = [](qint64) { return ready(ApiResult::failure("no")); };
+        c.setRequests(r);
+        c.registerSectionHooks();
+    }
+
+    void pageShowsTheVideo() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\nVideoPlayerPage { width: 1280; height: 900 }\n",
+                          QUrl(QStringLiteral("qrc:/page_test.qml")));
+        QList<QQmlError> warnings;
+        connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& w) { warnings << w; });
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        QQuickWindow window;
+        window.resize(1280, 900);
+        page->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
+        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
+        QTRY_COMPARE(countNamed(page, QStringLiteral("第12集")), 1);
+        QCOMPARE(countNamed(page, QStringLiteral("星河")), 1);
+        QCOMPARE(countNamed(page, QStringLiteral("好看")), 1);
+        QCOMPARE(countNamed(page, QStringLiteral("推荐一")), 1);
+        QCOMPARE(page->property("vc").value<QObject*>(), &VideoPlayerController::to()); // the registered one
+        QCOMPARE(VideoPlayerController::to().currentPlayUrlId(), qint64(101));
+        QTest::qWait(50);
+        for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
+        QVERIFY(warnings.isEmpty());
+    }
+};
+
+VELMORO_TEST_MAIN(TestPlayerPage)
+#include "tst_player_page.moc"
