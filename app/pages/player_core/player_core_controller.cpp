@@ -581,17 +581,22 @@ QList<VideoPlayUrls> PlayerCoreController::playList() const {
     return list;
 }
 
+// Without copying the list: bindings read these on every change of a 2000-entry list.
 int PlayerCoreController::currentIndex() const {
-    const auto list = playList();
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).vurlId.value_or(0) == m_currentPlayUrlId) return i;
+    const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
+    if (preview && m_currentPlayUrlId == 0) return 0;
+    const auto& urls = m_videoPlayList.urls;
+    for (int i = 0; i < urls.size(); ++i)
+        if (urls.at(i).vurlId.value_or(0) == m_currentPlayUrlId) return i + (preview ? 1 : 0);
     return -1;
 }
 
 std::optional<VideoPlayUrls> PlayerCoreController::currentPlayUrl() const {
     const int i = currentIndex();
     if (i < 0) return std::nullopt;
-    return playList().at(i);
+    const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
+    if (preview && i == 0) return previewPlayUrl();
+    return m_videoPlayList.urls.at(i - (preview ? 1 : 0));
 }
 
 QList<VideoPlayUrlResource> PlayerCoreController::resolutions() const {
@@ -629,7 +634,8 @@ qint64 PlayerCoreController::currentPlayEnding() const {
 }
 
 bool PlayerCoreController::isLastEpisode() const {
-    const int size = static_cast<int>(playList().size());
+    const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
+    const int size = static_cast<int>(m_videoPlayList.urls.size()) + (preview ? 1 : 0);
     return size > 0 && currentIndex() + 1 == size;
 }
 
