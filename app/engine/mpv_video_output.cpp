@@ -123,7 +123,9 @@ void MpvVideoOutput::renderGl(QSize size) {
     if (!m_fbo[back] || m_fbo[back]->size() != size)
         m_fbo[back] = std::make_unique<QOpenGLFramebufferObject>(size);
     mpv_opengl_fbo fbo{static_cast<int>(m_fbo[back]->handle()), size.width(), size.height(), 0};
-    int flipY = 1; // top row first, the way Qt Quick samples textures
+    // No flip: a native OpenGL texture in Qt Quick keeps OpenGL's bottom-up row order, so the
+    // frame must be stored the way OpenGL draws it (checked by tst_engine_view).
+    int flipY = 0;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                  {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};

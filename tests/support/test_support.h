@@ -74,6 +74,7 @@ inline QTemporaryDir& isolateHome() {
 #define VELMORO_TEST_MAIN(TestClass)                                                                        \
     int main(int argc, char** argv) {                                                                        \
         velmoro::test::isolateHome();                                                                        \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); /* as the host: video textures */         \
         QGuiApplication app(argc, argv);                                                                     \
         app.setOrganizationName(QStringLiteral("Velmoro"));                                                  \
         app.setApplicationName(QStringLiteral("Velmoro_Media"));                                             \
