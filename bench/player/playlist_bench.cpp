@@ -81,18 +81,22 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
+    // The grid in a scroller as on the page: it builds the rows in view.
     component.setData("import QtQuick\nimport Velmoro\n"
-                      "VideoEpisodeGrid { width: 900; controller: VideoPlayerController }\n",
+                      "Flickable { id: f; width: 900; height: 800; contentHeight: g.implicitHeight\n"
+                      "  VideoEpisodeGrid { id: g; objectName: \"grid\"; width: f.width;"
+                      " controller: VideoPlayerController; viewport: f } }\n",
                       QUrl(QStringLiteral("qrc:/bench.qml")));
     std::unique_ptr<QObject> object(component.create());
     if (!object) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
-    auto* grid = qobject_cast<QQuickItem*>(object.get());
+    auto* scroller = qobject_cast<QQuickItem*>(object.get());
+    auto* grid = scroller->findChild<QQuickItem*>(QStringLiteral("grid"));
     QQuickWindow window;
     window.resize(940, 800);
-    grid->setParentItem(window.contentItem());
+    scroller->setParentItem(window.contentItem());
     window.show();
     waitForFrame(window);
 
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
         }
 
         t.restart();
-        grid->setWidth(i % 2 ? 900 : 700);
+        scroller->setWidth(i % 2 ? 900 : 700);
         waitForFrame(window);
         relayout << t.nsecsElapsed() / 1e6;
     }
@@ -130,6 +134,28 @@ int main(int argc, char** argv) {
     report("controller init (decode, episode, measure)", load);
     report("init to grid on screen (next frame)", total);
     report("grid relayout on a width change", relayout);
+
+    // Scrolling through the whole list: one frame per step of 200 px.
+    QList<double> scroll;
+    const qreal bottom = grid->implicitHeight() - scroller->height();
+    for (qreal y = 0; y <= bottom; y += 200) {
+        QElapsedTimer t;
+        t.start();
+        scroller->setProperty("contentY", y);
+        waitForFrame(window);
+        scroll << t.nsecsElapsed() / 1e6;
+    }
+    report("scroll step of 200 px to the next frame", scroll);
+
+    // For scale: a frame with nothing changed on this display.
+    QList<double> idle;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        waitForFrame(window);
+        idle << t.nsecsElapsed() / 1e6;
+    }
+    report("a frame with nothing changed (reference)", idle);
     object.reset(); // the view goes before the controller it binds to
     Registry::clear();
     return 0;

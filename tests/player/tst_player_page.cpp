@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -38,6 +39,24 @@ int countNamed(QQuickItem* root, const QString& text) {
 class TestPlayerPage : public QObject {
     Q_OBJECT
     test::FakePlayer* m_player = nullptr;
+    int m_episodes = 12;
+
+    static QQuickItem* findNamed(QQuickItem* root, const QString& text) {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->property("text").toString() == text && child->isVisible()) return child;
+            if (QQuickItem* found = findNamed(child, text)) return found;
+        }
+        return nullptr;
+    }
+    static int countEpisodeTiles(QQuickItem* root) {
+        static const QRegularExpression name(QStringLiteral("^第\\d+集$"));
+        int n = 0;
+        for (QQuickItem* child : root->childItems()) {
+            if (name.match(child->property("text").toString()).hasMatch()) ++n;
+            n += countEpisodeTiles(child);
+        }
+        return n;
+    }
 
 private slots:
     void initTestCase() {
@@ -67,9 +86,9 @@ private slots:
         r.comments = [](QString) {
             return ready(ok(QJsonObject{{"total", 1}, {"list", QJsonArray{QJsonObject{{"content", "好看"}}}}}));
         };
-        r.playList = [](QString) {
+        r.playList = [this](QString) {
             QJsonArray urls;
-            for (int i = 1; i <= 12; ++i)
+            for (int i = 1; i <= m_episodes; ++i)
                 urls << QJsonObject{{"name", QStringLiteral("第%1集").arg(i)}, {"vurl_id", 100 + i}, {"url", "https://m/x"}};
             return ready(ok(QJsonObject{{"urls", urls}}));
         };
@@ -107,6 +126,44 @@ private slots:
         QTest::qWait(50);
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         QVERIFY(warnings.isEmpty());
+    }
+
+    void longEpisodeListBuildsOnlyTheRowsInView() {
+        m_episodes = 2000;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\nVideoPlayerPage { width: 1280; height: 900 }\n",
+                          QUrl(QStringLiteral("qrc:/page_test.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        QQuickWindow window;
+        window.resize(1280, 900);
+        page->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v10"}, {"name", "长剧"}, {"entrance", "test"}});
+        QTRY_COMPARE(countNamed(page, QStringLiteral("第1集")), 1);
+        QCOMPARE(countNamed(page, QStringLiteral("第2000集")), 0);
+        const int built = countEpisodeTiles(page);
+        QVERIFY2(built > 0 && built < 400, qPrintable(QStringLiteral("%1 tiles built").arg(built)));
+
+        // At the bottom the last rows are built, in their place, and a click there picks that episode.
+        auto* scroller = page->findChild<QQuickItem*>(QStringLiteral("videoPlayerScroll"));
+        QVERIFY(scroller);
+        QTRY_VERIFY(scroller->property("contentHeight").toReal() > 2000 / 12 * 62);
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        QTRY_VERIFY(findNamed(page, QStringLiteral("第2000集")));
+        QCOMPARE(countNamed(page, QStringLiteral("第1集")), 0);
+        QVERIFY(countEpisodeTiles(page) < 400);
+        QQuickItem* last = findNamed(page, QStringLiteral("第2000集"));
+        const QPointF centre = last->mapToScene(QPointF(last->width() / 2, last->height() / 2));
+        QVERIFY(QRectF(0, 0, 1280, 900).contains(centre));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(VideoPlayerController::to().currentPlayUrlId(), qint64(100 + 2000));
+        m_episodes = 12;
     }
 };
 

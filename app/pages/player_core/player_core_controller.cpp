@@ -801,6 +801,18 @@ QStringList PlayerCoreController::episodeNames() const {
     return out;
 }
 
+int PlayerCoreController::episodeCount() const {
+    return (previewPlayUrl() ? 1 : 0) + static_cast<int>(m_videoPlayList.urls.size());
+}
+
+QString PlayerCoreController::episodeNameAt(int index) const {
+    const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
+    if (preview && index == 0) return uiText("预览");
+    const qsizetype i = index - (preview ? 1 : 0);
+    if (i < 0 || i >= m_videoPlayList.urls.size()) return {};
+    return m_videoPlayList.urls.at(i).name.value_or(QString());
+}
+
 QVariantList PlayerCoreController::resolutionsForView() const {
     QVariantList out;
     for (const VideoPlayUrlResource& r : resolutions())

@@ -40,6 +40,7 @@ class PlayerCoreController : public QObject {
     // [{vurlId, name}] in play order, the preview first.
     Q_PROPERTY(QVariantList playList READ playListForView NOTIFY playListChanged)
     Q_PROPERTY(QStringList episodeNames READ episodeNames NOTIFY playListChanged)
+    Q_PROPERTY(int episodeCount READ episodeCount NOTIFY playListChanged)
     Q_PROPERTY(int currentPlayUrlId READ currentPlayUrlIdValue NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentPlayUrlIdChanged)
     // [{id, name}] of the current episode.
@@ -104,6 +105,8 @@ public:
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void switchEpisodeAt(int index);
+    // One name without building the list: views of long lists ask per visible tile.
+    Q_INVOKABLE QString episodeNameAt(int index) const;
     Q_INVOKABLE void selectResolution(int id);
     Q_INVOKABLE void selectRate(const QString& rate);
     Q_INVOKABLE void startPictureInPicture();
@@ -239,6 +242,7 @@ private:
     int commentTotal() const { return static_cast<int>(m_videoComment.total); }
     QVariantList playListForView() const;
     QStringList episodeNames() const;
+    int episodeCount() const;
     QVariantList resolutionsForView() const;
     void setSettingCustomSkipTag(bool v);
 

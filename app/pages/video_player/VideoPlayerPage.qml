@@ -56,7 +56,7 @@ PlayerControllerScope {
                 ActionRow { Layout.fillWidth: true }
                 Item { Layout.preferredHeight: 20; Layout.fillWidth: true } // the play-page ad slot goes here
                 VideoInfoBlock { Layout.fillWidth: true; controller: page.vc }
-                VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc }
+                VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc; viewport: scroller }
                 VideoCommentBlock { Layout.fillWidth: true; controller: page.vc }
             }
             ColumnLayout {
