@@ -161,6 +161,29 @@ private Q_SLOTS:
         QVERIFY(!readFile(path).contains(QStringLiteral("resource_link")));
     }
 
+    void storageWritesQueuedWithoutWaitingLandInOrder() {
+        // Playback saves without waiting; reads see the change at once, and closing the store
+        // (quitting the app) still puts every change on disk, the last one winning.
+        QMap<QString, QString> keychain;
+        const QString path = m_dir.filePath(QStringLiteral("queued/prefs.ini"));
+        {
+            auto storage = openStorage(true, &keychain, path);
+            for (int i = 0; i < 50; ++i) {
+                QCoro::Task<bool> save = storage->setString(StorageKeys::videoHistory, QString::number(i));
+                Q_UNUSED(save); // dropped: not waited for
+                QCOMPARE(storage->getString(StorageKeys::videoHistory), QString::number(i));
+            }
+            QCoro::Task<bool> flag = storage->setBool(StorageKeys::isFirstOpen, false);
+            Q_UNUSED(flag);
+            QCoro::Task<bool> gone = storage->remove(StorageKeys::locale);
+            Q_UNUSED(gone);
+        }
+        auto reopened = openStorage(true, &keychain, path);
+        QCOMPARE(reopened->getString(StorageKeys::videoHistory), QStringLiteral("49"));
+        QCOMPARE(reopened->getBool(StorageKeys::isFirstOpen), false);
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
     void storageOpensOnce() {
         QMap<QString, QString> keychain;
         auto storage = openStorage(false, &keychain);

@@ -1,10 +1,18 @@
 #include "common/services/storage_service.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QSettings>
 #include <QStandardPaths>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace velmoro {
 namespace {
@@ -12,7 +20,77 @@ Q_LOGGING_CATEGORY(lcStorage, "StorageService")
 constexpr auto kSecretService = "Velmoro_Media";
 
 bool isSecretKey(const QString& key) { return key == QLatin1String(StorageKeys::token); }
+
+void restrictPermissions(const QString& path) {
+    if (QFile::exists(path)) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
 } // namespace
+
+// Writes the changes to the file one after another on its own thread, with its own QSettings
+// (QSettings objects are not shared between threads). Drains the queue before it goes.
+class StorageWriter {
+public:
+    explicit StorageWriter(QString path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
+    ~StorageWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    QFuture<bool> enqueue(QString key, std::optional<QVariant> value) {
+        Job job{std::move(key), std::move(value), std::make_shared<QPromise<bool>>()};
+        QFuture<bool> future = job.promise->future();
+        job.promise->start();
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+        return future;
+    }
+
+private:
+    struct Job {
+        QString key;
+        std::optional<QVariant> value;
+        std::shared_ptr<QPromise<bool>> promise;
+    };
+
+    void run() {
+        QSettings settings(m_path, QSettings::IniFormat);
+        for (;;) {
+            std::deque<Job> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty()) return; // stopping, nothing left
+                batch.swap(m_jobs);
+            }
+            // One file write for everything queued meanwhile.
+            for (const Job& job : batch) {
+                if (job.value) settings.setValue(job.key, *job.value);
+                else settings.remove(job.key);
+            }
+            settings.sync();
+            restrictPermissions(m_path);
+            const bool ok = settings.status() == QSettings::NoError;
+            for (Job& job : batch) {
+                job.promise->addResult(ok);
+                job.promise->finish();
+            }
+        }
+    }
+
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the rest is built
+};
 
 StorageService::StorageService(QObject* parent)
     : QObject(parent)
@@ -30,14 +108,18 @@ void StorageService::setFilePath(const QString& path) { m_filePath = path; }
 void StorageService::setSecretStore(std::unique_ptr<SecretStore> store) { m_secrets = std::move(store); }
 
 QCoro::Task<StorageService*> StorageService::init() {
-    if (m_settings) throw std::logic_error("StorageService opened twice");
+    if (m_writer) throw std::logic_error("StorageService opened twice");
     const QFileInfo info(m_filePath);
     QDir().mkpath(info.absolutePath());
     QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
-    restrictPermissions();
+    restrictPermissions(m_filePath);
+    {
+        const QSettings settings(m_filePath, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys()) m_values.insert(key, settings.value(key));
+    }
+    m_writer = std::make_unique<StorageWriter>(m_filePath);
 
-    const QString fileToken = m_settings->value(QLatin1String(StorageKeys::token)).toString();
+    const QString fileToken = m_values.value(QLatin1String(StorageKeys::token)).toString();
     std::optional<QString> secret;
     if (m_secrets) secret = co_await m_secrets->read(QLatin1String(StorageKeys::token));
     if (secret.has_value()) {
@@ -47,8 +129,8 @@ QCoro::Task<StorageService*> StorageService::init() {
         if (!fileToken.isEmpty()) {
             if (m_token.isEmpty() && co_await m_secrets->write(QLatin1String(StorageKeys::token), fileToken))
                 m_token = fileToken;
-            m_settings->remove(QLatin1String(StorageKeys::token));
-            persist();
+            m_values.remove(QLatin1String(StorageKeys::token));
+            co_await write(QLatin1String(StorageKeys::token), std::nullopt);
         }
     } else {
         m_secretStoreInUse = false;
@@ -58,18 +140,21 @@ QCoro::Task<StorageService*> StorageService::init() {
     co_return this;
 }
 
-bool StorageService::persist() {
-    m_settings->sync();
-    restrictPermissions();
-    return m_settings->status() == QSettings::NoError;
+void StorageService::requireOpen() const {
+    if (!m_writer) throw std::logic_error("StorageService used before init");
 }
 
-void StorageService::restrictPermissions() {
-    if (QFile::exists(m_filePath)) QFile::setPermissions(m_filePath, QFile::ReadOwner | QFile::WriteOwner);
+QCoro::Task<bool> StorageService::write(const QString& key, std::optional<QVariant> value) {
+    const QFuture<bool> future = m_writer->enqueue(key, std::move(value));
+    QFutureWatcher<bool> watcher;
+    watcher.setFuture(future);
+    // The finished signal is queued to this thread, so it cannot fire before we wait for it.
+    if (!future.isFinished()) co_await qCoro(&watcher, &QFutureWatcher<bool>::finished);
+    co_return future.result();
 }
 
 QCoro::Task<bool> StorageService::setString(const QString& key, const QString& value) {
-    if (!m_settings) throw std::logic_error("StorageService used before init");
+    requireOpen();
     if (isSecretKey(key)) {
         if (m_secretStoreInUse && m_secrets) {
             const bool ok = value.isEmpty() ? co_await m_secrets->remove(key) : co_await m_secrets->write(key, value);
@@ -83,37 +168,35 @@ QCoro::Task<bool> StorageService::setString(const QString& key, const QString& v
         }
         m_token = value;
     }
-    m_settings->setValue(key, value);
-    co_return persist();
+    m_values.insert(key, value);
+    co_return co_await write(key, value);
 }
 
 QString StorageService::getString(const QString& key, const QString& defaultValue) const {
     if (isSecretKey(key)) return m_token;
-    if (!m_settings) return defaultValue;
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     return v.isValid() ? v.toString() : defaultValue;
 }
 
 QCoro::Task<bool> StorageService::setBool(const QString& key, bool value) {
-    if (!m_settings) throw std::logic_error("StorageService used before init");
-    m_settings->setValue(key, value);
-    co_return persist();
+    requireOpen();
+    m_values.insert(key, value);
+    co_return co_await write(key, value);
 }
 
 bool StorageService::getBool(const QString& key) const {
-    if (!m_settings) return true;
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     return v.isValid() ? v.toBool() : true;
 }
 
 QCoro::Task<bool> StorageService::remove(const QString& key) {
-    if (!m_settings) throw std::logic_error("StorageService used before init");
+    requireOpen();
     if (isSecretKey(key)) {
         m_token.clear();
         if (m_secretStoreInUse && m_secrets) co_await m_secrets->remove(key);
     }
-    m_settings->remove(key);
-    co_return persist();
+    m_values.remove(key);
+    co_return co_await write(key, std::nullopt);
 }
 
 QString StorageStone::token() { return StorageService::to().getString(StorageKeys::token); }

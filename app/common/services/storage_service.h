@@ -5,9 +5,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSettings>
+#include <QHash>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace velmoro {
 
@@ -32,7 +34,8 @@ inline constexpr auto locale = "locale";
 } // namespace StorageKeys
 
 // The one gateway to the key-value preferences store (an owner-only INI file under the
-// user's config folder). Reads come from memory; writes complete once the file is written.
+// user's config folder). Reads come from memory; writes go to the file on a writer thread, in
+// order, and complete once the file is written, so the UI thread never waits on the disk.
 // The session token is a secret: it goes to the OS credential store when one answers and
 // only otherwise to the preferences file.
 class StorageService : public QObject, public Registered<StorageService> {
@@ -59,11 +62,13 @@ public:
     static QString defaultFilePath();
 
 private:
-    bool persist();
-    void restrictPermissions();
+    // Queues the change for the writer; nullopt removes the key.
+    QCoro::Task<bool> write(const QString& key, std::optional<QVariant> value);
+    void requireOpen() const;
 
     QString m_filePath;
-    std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QVariant> m_values;
+    std::unique_ptr<class StorageWriter> m_writer;
     std::unique_ptr<SecretStore> m_secrets;
     bool m_secretStoreInUse = false;
     QString m_token; // cached so the token getter stays synchronous
