@@ -2,7 +2,8 @@
 // local service: the real window and pages, HTTPS to the service, libmpv decoding and drawing.
 // Each run goes back to the discover board (the player stops), then selects a different title the
 // way a poster does and waits for the first frame of it to be presented.
-// Usage: bench_player_first_frame [runs]; needs the local service (scripts/run's ports) and a display.
+// Then one title plays on for a while (default 20 s): frames drawn, CPU and resident memory.
+// Usage: bench_player_first_frame [runs] [seconds of playing]; needs the local service (scripts/run's ports) and a display.
 #include "common/apis/api.h"
 #include "common/apis/run_mode.h"
 #include "common/utils/registry.h"
@@ -18,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace velmoro;
 
@@ -43,6 +46,14 @@ void collectVodIds(const QJsonValue& v, QStringList& out) {
         }
         for (auto it = o.begin(); it != o.end(); ++it) collectVodIds(it.value(), out);
     }
+}
+
+qint64 rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
 }
 
 void spin(int ms) {
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
     auto task = boot();
     while (!started) spin(50);
     spin(1500); // the first pages settle
+    const qint64 idleRss = rssKb();
     if (ids.size() < runs + 1) {
         std::fprintf(stderr, "the service listed %lld titles, %d needed\n", static_cast<long long>(ids.size()), runs + 1);
         return 1;
@@ -135,6 +147,35 @@ int main(int argc, char** argv) {
     std::printf("%-40s %7.1f ms (page built, to the first decoded frame)\n", "first click of the session", firstMs);
     report("click to first decoded frame", toFrame);
     report("click to first frame on screen", toScreen);
+
+    // Then one title keeps playing: resident memory and CPU of the whole client while it does.
+    const int holdSeconds = argc > 2 ? atoi(argv[2]) : 20;
+    if (holdSeconds > 0) {
+        root.selectVideoPlayer(QVariantMap{{"id", ids.at(0)}, {"entrance", QStringLiteral("bench")}});
+        spin(3000);
+        const QSize size = output->videoSize();
+        const auto cpuTicks = [] {
+            QFile f(QStringLiteral("/proc/self/stat"));
+            f.open(QIODevice::ReadOnly);
+            const QList<QByteArray> fields = f.readAll().split(')').last().split(' ');
+            return fields.at(12).toLongLong() + fields.at(13).toLongLong(); // utime + stime
+        };
+        const qint64 ticks0 = cpuTicks();
+        const quint64 frames0 = output->frameNumber();
+        QElapsedTimer wall;
+        wall.start();
+        qint64 peakRss = 0;
+        while (wall.elapsed() < holdSeconds * 1000) {
+            spin(500);
+            peakRss = std::max(peakRss, rssKb());
+        }
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double cpu = (cpuTicks() - ticks0) / double(sysconf(_SC_CLK_TCK)) / seconds * 100;
+        std::printf("playing %dx%d for %.0f s: %.0f frames/s drawn, CPU %.0f%% of one core, RSS %lld MB (peak; "
+                    "%lld MB on the discover board before any video)\n",
+                    size.width(), size.height(), seconds, (output->frameNumber() - frames0) / seconds, cpu,
+                    peakRss / 1024, idleRss / 1024);
+    }
     root.selectDiscover();
     spin(300);
     Registry::clear();
