@@ -122,9 +122,25 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<WebViewService>();
 }
 
+void Global::registerSessionSteps() {
+    // Signed out: the next person at this computer starts without the last one's history and
+    // preferences. Signed in (or another account): that account's preferences come down.
+    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
+        if (HistoryService::isRegistered()) co_await HistoryService::to().clearHistory();
+    });
+    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
+        if (UserConfigService::isRegistered()) co_await UserConfigService::to().clearConfig();
+    });
+    UserStore::addTokenChangedStep([]() -> QCoro::Task<> {
+        if (UserConfigService::isRegistered()) co_await UserConfigService::to().syncFromRemote();
+    });
+}
+
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
+    static const bool stepsRegistered = (registerSessionSteps(), true);
+    Q_UNUSED(stepsRegistered);
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
     userStore.onInit();
     // Ready on the next turn of the loop, once the host pool below is filled.

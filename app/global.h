@@ -15,6 +15,8 @@ public:
     static QCoro::Task<> initWindow();
     static QCoro::Task<> getPutServices();
     static void getPut();
+    // What sign-in and sign-out do to the per-user history and playback preferences.
+    static void registerSessionSteps();
 
     // The registration order every service and store keeps; a service may use, during its own
     // initialisation, only what stands before it.

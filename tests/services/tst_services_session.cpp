@@ -3,6 +3,11 @@
 #include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
+#include "common/services/history_service.h"
+#include "common/services/user_config_service.h"
+#include "common/stores/history_store.h"
+#include "common/stores/user_config_store.h"
+#include "global.h"
 #include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "platform/clipboard.h"
@@ -161,6 +166,35 @@ private Q_SLOTS:
         QTRY_COMPARE(store.userInfo().username, std::optional<QString>(QStringLiteral("amy")));
         QVERIFY(!store.isUser());
         QCOMPARE(StorageStone::token(), QStringLiteral("device-2"));
+    }
+
+    void signOutForgetsHistoryAndPreferencesSignInFetchesThem() {
+        test::await(StorageStone::setToken(QStringLiteral("phone-token")));
+        test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}")));
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-2\"}"));
+        m_answers["/Pc/Config/getUserConfig"] =
+            test::HttpResponse::json(envelope("{\"auto_skip_intro_outro\":false,\"auto_play_next\":false}"));
+        auto& history = Registry::put(std::make_unique<HistoryStore>());
+        VideoHistory watched;
+        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});
+        watched.vurlId = 70;
+        history.setHistory({watched});
+        test::await(history.saveHistory());
+        auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
+        prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
+        Registry::put(std::make_unique<HistoryService>());
+        Registry::put(std::make_unique<UserConfigService>());
+        Global::registerSessionSteps();
+
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        test::await(store.logout());
+        QTRY_COMPARE(store.token(), QStringLiteral("device-2"));
+        QCOMPARE(history.count(), 0);
+        QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory), QStringLiteral("[]"));
+        // The device account that signs in again gets its own preferences from the service.
+        QTRY_VERIFY(paths().contains(QStringLiteral("/Pc/Config/getUserConfig")));
+        QTRY_COMPARE(prefs.userConfig(), UserConfig{}.withAutoSkip(false).withAutoPlayNext(false));
     }
 
     void profileWithNumericIdKeepsTheOldRecord() {
