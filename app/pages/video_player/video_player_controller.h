@@ -10,7 +10,8 @@ namespace velmoro {
 
 // The long-video page's controller: loads a long video's information, comments, episodes and
 // their addresses; registered once, when the page is first built, and reused for every video.
-class VideoPlayerController : public PlayerCoreController, public Registered<VideoPlayerController> {
+// The base is named with its namespace: QML tooling reads the name as written.
+class VideoPlayerController : public velmoro::PlayerCoreController, public Registered<VideoPlayerController> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
