@@ -88,7 +88,7 @@ FocusScope {
             StepButton { size: parent.size; kind: "backward"; sign: "-"; onStepped: view.controller.backward(15000) }
             Item {
                 width: parent.size; height: parent.size
-                PlayerGlyph { anchors.fill: parent; kind: view.player.playing ? "pause" : "play" }
+                PlayPauseGlyph { anchors.fill: parent; playing: view.player.playing }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
             }
             StepButton { size: parent.size; kind: "forward"; sign: "+"; onStepped: view.controller.forward(15000) }
@@ -108,7 +108,12 @@ FocusScope {
             height: 56
             spacing: 12
             IconTap { kind: "previous"; onTapped: view.controller.playPrevious() }
-            IconTap { kind: view.player.playing ? "pause" : "play"; onTapped: view.controller.playOrPause() }
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36; height: 40
+                PlayPauseGlyph { anchors.centerIn: parent; width: 24; height: 24; playing: view.player.playing }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
+            }
             IconTap { kind: "next"; onTapped: view.controller.playNext() }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // The long-video page: player with its controls, actions, information, episodes, comments and,
@@ -87,31 +88,53 @@ PlayerControllerScope {
         Item { Layout.preferredWidth: 24 }
         ActionLabel { text: Tr.t("反馈"); onTapped: page.vc.onFeedback() }
         Item { Layout.fillWidth: true }
-        Rectangle {
-            readonly property var uploader: page.vc.videoInfo.uploader
-            Layout.preferredWidth: 32; Layout.preferredHeight: 32; radius: 16
-            color: Theme.surfaceRaised
-            clip: true
+        Uploader { uploader: page.vc.videoInfo.uploader }
+        Item { Layout.preferredWidth: 24 }
+    }
+    // The uploader's round avatar, name and level; shimmering placeholders while there is none.
+    component Uploader: RowLayout {
+        id: uploaderRow
+        property var uploader
+        spacing: 8
+        Item {
+            Layout.preferredWidth: 32; Layout.preferredHeight: 32
+            ShimmerBlock {
+                anchors.fill: parent; radius: 16
+                visible: !uploaderRow.uploader || avatar.status !== Image.Ready
+            }
             Image {
+                id: avatar
                 anchors.fill: parent
-                source: parent.uploader ? parent.uploader.pic : ""
+                source: uploaderRow.uploader ? uploaderRow.uploader.pic : ""
+                sourceSize: Qt.size(64, 64)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
+                visible: false
+            }
+            OpacityMask {
+                anchors.fill: parent
+                source: avatar
+                visible: avatar.status === Image.Ready
+                maskSource: Rectangle { width: 32; height: 32; radius: 16; visible: false }
             }
         }
-        Item { Layout.preferredWidth: 8 }
         ColumnLayout {
-            spacing: 2
-            readonly property var uploader: page.vc.videoInfo.uploader
-            Text { text: parent.uploader ? parent.uploader.name : ""; color: "white"; font.pixelSize: 13 }
+            spacing: 4
+            visible: !!uploaderRow.uploader
+            Text { text: uploaderRow.uploader ? uploaderRow.uploader.name : ""; color: "white"; font.pixelSize: 13 }
             Rectangle {
-                visible: !!parent.uploader && parent.uploader.badge.length > 0
+                visible: !!uploaderRow.uploader && uploaderRow.uploader.badge.length > 0
                 implicitWidth: badge.implicitWidth + 8; implicitHeight: badge.implicitHeight + 2
                 radius: 3; color: "#7CE08A"
-                Text { id: badge; anchors.centerIn: parent; text: parent.parent.uploader ? parent.parent.uploader.badge : ""; color: "black"; font.pixelSize: 11 }
+                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: "black"; font.pixelSize: 11 }
             }
         }
-        Item { Layout.preferredWidth: 24 }
+        ColumnLayout {
+            spacing: 6
+            visible: !uploaderRow.uploader
+            ShimmerBlock { Layout.preferredWidth: 72; Layout.preferredHeight: 10; radius: 3 }
+            ShimmerBlock { Layout.preferredWidth: 40; Layout.preferredHeight: 10; radius: 3 }
+        }
     }
     component ActionLabel: Text {
         signal tapped()

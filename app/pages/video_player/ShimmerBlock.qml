@@ -1,0 +1,25 @@
+import QtQuick
+
+// A placeholder block with a light band sweeping across it while the real content loads.
+Rectangle {
+    id: block
+    color: Qt.rgba(1, 1, 1, 0.08)
+    clip: true
+    Rectangle {
+        id: band
+        width: Math.max(block.width, 24)
+        height: block.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.12) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+        NumberAnimation on x {
+            from: -band.width; to: block.width
+            duration: 1200
+            loops: Animation.Infinite
+            running: block.visible
+        }
+    }
+}
