@@ -5,6 +5,7 @@
 #include "common/stores/history_store.h"
 #include "fake_player.h"
 #include "pages/video_player/video_player_controller.h"
+#include "platform/screen_awake.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
@@ -429,6 +430,32 @@ private slots:
         QCOMPARE(VideoPlayerController::tileWidthFor(short_ << QString(60, QChar(0x96C6))), 150); // one very wide name
         QCOMPARE(VideoPlayerController::episodeColumns(500, 80), 5);
         QCOMPARE(VideoPlayerController::episodeColumns(50, 80), 1);
+    }
+
+    void screenStaysAwakeWhilePlaying() {
+        QList<bool> calls;
+        ScreenAwake::setBackend([&calls](bool inhibit, quint32) -> quint32 {
+            calls << inhibit;
+            return 7;
+        });
+        open("v1");
+        m_player->play();
+        QVERIFY(ScreenAwake::held());
+        m_player->pause();
+        QVERIFY(!ScreenAwake::held());
+        m_player->play();
+        // A second player page playing at once (picture-in-picture) shares the one inhibition.
+        test::FakePlayer other;
+        ScreenAwake::hold(&other);
+        m_player->pause();
+        QVERIFY(ScreenAwake::held());
+        ScreenAwake::release(&other);
+        QCOMPARE(calls, (QList<bool>{true, false, true, false}));
+        // A page going away while it plays lets the screen sleep again.
+        m_player->play();
+        m_c.reset();
+        QVERIFY(!ScreenAwake::held());
+        ScreenAwake::setBackend({});
     }
 
     void cleanupTestCase() { m_c.reset(); }

@@ -8,6 +8,7 @@
 #include "common/widgets/ui_text.h"
 #include "crash_guard.h"
 #include "engine/engine.h"
+#include "platform/screen_awake.h"
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/root/root_controller.h"
@@ -50,6 +51,7 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
 }
 
 PlayerCoreController::~PlayerCoreController() {
+    ScreenAwake::release(this);
     if (SensorEventService* s = sensors()) {
         s->trackTimerStop(QString::fromLatin1(kViewEvent));
         s->trackTimerStop(QString::fromLatin1(kBufferEvent));
@@ -109,6 +111,11 @@ void PlayerCoreController::subscribe(Player* p) {
     connect(p, &Player::durationChanged, this, &PlayerCoreController::onDuration);
     connect(p, &Player::bufferingChanged, this, &PlayerCoreController::onBuffering);
     connect(p, &Player::playingChanged, this, &PlayerCoreController::onPlaying);
+    // No screen saver while a video plays.
+    connect(p, &Player::playingChanged, this, [this](bool playing) {
+        if (playing) ScreenAwake::hold(this);
+        else ScreenAwake::release(this);
+    });
     connect(p, &Player::completedChanged, this, [this](bool c) {
         if (c) onVideoCompleted();
     });
