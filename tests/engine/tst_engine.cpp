@@ -20,13 +20,7 @@ private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("ffmpeg is not installed");
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f",
-                      "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                      "-c:a", "aac", "-shortest", m_clip});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(test::makeClip(m_clip, QStringLiteral("testsrc2=duration=3:size=320x240:rate=25"), 3));
         Engine::initialize();
     }
 

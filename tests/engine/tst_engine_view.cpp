@@ -28,14 +28,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("ffmpeg is not installed");
         m_clip = m_dir.filePath(QStringLiteral("halves.mp4"));
         // Red over blue, with a green stripe on the left: tells a vertical flip from a mirror.
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                      "color=c=red:s=160x120:d=2:r=25,drawbox=x=0:y=60:w=160:h=60:color=blue:t=fill,"
-                      "drawbox=x=0:y=0:w=20:h=120:color=lime:t=fill",
-                      "-c:v", "libx264", "-pix_fmt", "yuv444p", m_clip});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(test::makeClip(m_clip,
+                               QStringLiteral("color=c=red:s=160x120:d=2:r=25,"
+                                              "drawbox=x=0:y=60:w=160:h=60:color=blue:t=fill,"
+                                              "drawbox=x=0:y=0:w=20:h=120:color=lime:t=fill"),
+                               0, QStringLiteral("yuv444p")));
         Engine::initialize();
     }
 

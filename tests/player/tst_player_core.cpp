@@ -4,6 +4,7 @@
 #include "common/services/storage_service.h"
 #include "common/stores/history_store.h"
 #include "fake_player.h"
+#include "history_fixture.h"
 #include "pages/video_player/video_player_controller.h"
 #include "platform/screen_awake.h"
 #include "support/test_support.h"
@@ -107,20 +108,7 @@ class TestPlayerCore : public QObject {
 
 private slots:
     void initTestCase() {
-        auto storage = std::make_unique<StorageService>();
-        test::await(storage->init());
-        Registry::put<StorageService>(std::move(storage));
-        Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
-        auto service = std::make_unique<HistoryService>();
-        HistoryService::Remote remote;
-        remote.add = [this](QJsonObject e) {
-            m_saved << e.value("nowtime").toInteger();
-            return ready(answer(200));
-        };
-        remote.index = [](int) { return ready(answer(500)); };
-        remote.remove = [](QString) { return ready(answer(200)); };
-        service->setRemote(remote);
-        Registry::put<HistoryService>(std::move(service));
+        test::putHistory([this](const QJsonObject& e) { m_saved << e.value("nowtime").toInteger(); });
     }
 
     void init() {

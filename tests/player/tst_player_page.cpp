@@ -58,6 +58,20 @@ class TestPlayerPage : public QObject {
         return n;
     }
 
+    // The page at 1280x900 in a shown window.
+    static void buildPage(QQmlEngine& engine, QQuickWindow& window, std::unique_ptr<QObject>& object) {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\nVideoPlayerPage { width: 1280; height: 900 }\n",
+                          QUrl(QStringLiteral("qrc:/page_test.qml")));
+        object.reset(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        window.resize(1280, 900);
+        qobject_cast<QQuickItem*>(object.get())->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
 private slots:
     void initTestCase() {
         auto storage = std::make_unique<StorageService>();
@@ -100,20 +114,13 @@ private slots:
 
     void pageShowsTheVideo() {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velmoro\nVideoPlayerPage { width: 1280; height: 900 }\n",
-                          QUrl(QStringLiteral("qrc:/page_test.qml")));
         QList<QQmlError> warnings;
         connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& w) { warnings << w; });
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(object.get());
         QQuickWindow window;
-        window.resize(1280, 900);
-        page->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<QObject> object;
+        buildPage(engine, window, object);
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(page);
 
         RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
         QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
@@ -131,18 +138,11 @@ private slots:
     void longEpisodeListBuildsOnlyTheRowsInView() {
         m_episodes = 2000;
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velmoro\nVideoPlayerPage { width: 1280; height: 900 }\n",
-                          QUrl(QStringLiteral("qrc:/page_test.qml")));
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(object.get());
         QQuickWindow window;
-        window.resize(1280, 900);
-        page->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<QObject> object;
+        buildPage(engine, window, object);
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(page);
 
         RootController::to().selectVideoPlayer(QVariantMap{{"id", "v10"}, {"name", "长剧"}, {"entrance", "test"}});
         QTRY_COMPARE(countNamed(page, QStringLiteral("第1集")), 1);

@@ -1,11 +1,9 @@
 // The long-video controller over the real libmpv engine: two generated episodes play through,
 // with the duration and positions reported, progress saved on the way, and the next episode
 // started when the first completes.
-#include "common/services/history_service.h"
-#include "common/services/storage_service.h"
-#include "common/stores/history_store.h"
 #include "engine/engine.h"
 #include "engine/player.h"
+#include "history_fixture.h"
 #include "pages/video_player/video_player_controller.h"
 #include "support/test_support.h"
 
@@ -37,30 +35,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("ffmpeg is not installed");
         for (int n : {1, 2}) {
             const QString clip = m_dir.filePath(QStringLiteral("episode%1.mp4").arg(n));
-            QProcess ffmpeg;
-            ffmpeg.start(QStringLiteral("ffmpeg"),
-                         {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=duration=12:size=160x120:rate=15", "-f",
-                          "lavfi", "-i", "sine=frequency=440:duration=12", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          "-c:a", "aac", "-shortest", clip});
-            QVERIFY(ffmpeg.waitForFinished(60000));
-            QCOMPARE(ffmpeg.exitCode(), 0);
+            QVERIFY(test::makeClip(clip, QStringLiteral("testsrc2=duration=12:size=160x120:rate=15"), 12));
             m_clips << clip;
         }
         Engine::initialize();
-        auto storage = std::make_unique<StorageService>();
-        test::await(storage->init());
-        Registry::put<StorageService>(std::move(storage));
-        Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
-        auto service = std::make_unique<HistoryService>();
-        HistoryService::Remote remote;
-        remote.add = [this](QJsonObject e) {
-            m_saved << e;
-            return ready(answer(200));
-        };
-        remote.index = [](int) { return ready(answer(500)); };
-        remote.remove = [](QString) { return ready(answer(200)); };
-        service->setRemote(remote);
-        Registry::put<HistoryService>(std::move(service));
+        test::putHistory([this](const QJsonObject& e) { m_saved << e; });
     }
 
     void playsBothEpisodesSavingOnTheWay() {

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <optional>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,21 @@ inline QTemporaryDir& isolateHome() {
     // No credential daemon in tests unless a test brings its own store.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     return dir;
+}
+
+// Makes a short H.264 clip with ffmpeg from a lavfi video source ("testsrc2=duration=3:size=320x240:rate=25"),
+// with a sine tone when `audioSeconds` > 0. False when ffmpeg fails.
+inline bool makeClip(const QString& path, const QString& videoSource, int audioSeconds = 0,
+                     const QString& pixelFormat = QStringLiteral("yuv420p")) {
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", videoSource};
+    if (audioSeconds > 0)
+        args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(audioSeconds);
+    args << "-c:v" << "libx264" << "-pix_fmt" << pixelFormat;
+    if (audioSeconds > 0) args << "-c:a" << "aac" << "-shortest";
+    args << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 } // namespace velmoro::test
