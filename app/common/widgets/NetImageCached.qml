@@ -18,7 +18,8 @@ Rectangle {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
-        sourceSize: Qt.size(root.width * 2, root.height * 2)
+        // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
+        sourceSize: Qt.size(root.width, root.height)
     }
     BusyIndicator {
         anchors.centerIn: parent

@@ -14,7 +14,7 @@ Item {
         source: block.banner.slidePic || ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize.width: width
+        sourceSize: Qt.size(width, height)
         TapHandler { onTapped: block.controller.onClickBanner() }
     }
 

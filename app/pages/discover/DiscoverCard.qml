@@ -17,6 +17,8 @@ Item {
     readonly property int titleRows: overlay ? 6 : 3
     readonly property int titleSize: overlay ? 10 : 15
     readonly property int placeWidth: overlay ? 10 : 16
+    // The enlarged copy is shown at 1.4 times its size.
+    readonly property real decodeScale: overlay ? 1.4 : 1
 
     opacity: !overlay && hoverState && hoverState.hoveredIndex === cardIndex && !hoverState.isExiting
              && hoverState.exitingIndex !== cardIndex ? 0 : 1
@@ -34,7 +36,7 @@ Item {
             source: card.item ? card.item.backgroundUrl : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize.width: card.width
+            sourceSize: Qt.size(card.width * card.decodeScale, card.height * card.decodeScale)
         }
     }
 
@@ -77,7 +79,7 @@ Item {
                         visible: source != ""
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        sourceSize.width: width
+                        sourceSize: Qt.size(width * card.decodeScale, height * card.decodeScale)
                     }
                 }
             }
