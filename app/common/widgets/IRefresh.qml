@@ -25,7 +25,7 @@ ListView {
         Text {
             anchors.centerIn: parent
             visible: list.owner && list.owner.footerState === 3 && list.count > 0
-            text: UiText.t("没有更多了")
+            text: Tr.t("没有更多了")
             color: Theme.textTertiary
             font.family: Theme.fontFamily
             font.pixelSize: 13

@@ -12,7 +12,7 @@ Rectangle {
         objectName: "sideBarDiscover"
         width: parent.width
         height: Theme.sideBarRowHeight
-        text: UiText.t("发现")
+        text: Tr.t("发现")
         selected: SideBarController.isDiscoverSelected
         onClicked: SideBarController.onSelectDiscover()
     }

@@ -11,7 +11,7 @@ Rectangle {
     color: Theme.panel
     border.color: Theme.divider
     property bool isUser: false
-    property string displayName: UiText.t("游客")
+    property string displayName: Tr.t("游客")
     property string userId: ""
 
     HoverHandler {
@@ -31,7 +31,7 @@ Rectangle {
         spacing: 4
         Text { text: panel.displayName; color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 15; font.bold: true }
         Text {
-            text: UiText.t("UID账号: @id").replace("@id", panel.userId)
+            text: Tr.t("UID账号: @id", { id: panel.userId })
             color: Theme.textTertiary; font.family: Theme.fontFamily; font.pixelSize: 12
         }
     }
@@ -50,7 +50,7 @@ Rectangle {
         Text {
             x: 18
             anchors.verticalCenter: parent.verticalCenter
-            text: panel.isUser ? UiText.t("登出") : UiText.t("登录/绑定手机号")
+            text: panel.isUser ? Tr.t("登出") : Tr.t("登录/绑定手机号")
             color: rowHover.hovered ? Theme.accent : Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 14

@@ -14,7 +14,7 @@ Rectangle {
     Text {
         id: heading
         x: 18; y: 16
-        text: UiText.t("热门搜索：")
+        text: Tr.t("热门搜索：")
         color: Theme.textSecondary
         font.family: Theme.fontFamily
         font.pixelSize: 14

@@ -71,19 +71,19 @@ Item {
             spacing: 0
             HoverSvgIconLabelAnimation {
                 visible: false // invite-for-ad-free is off until the invitation store says otherwise
-                icon: "invite"; label: UiText.t("邀请好友")
+                icon: "invite"; label: Tr.t("邀请好友")
                 onClicked: ToolBarController.onInvite()
                 Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: true
             }
             HoverSvgIconLabelAnimation {
                 objectName: "shortcutHistory"
-                icon: "history"; label: UiText.t("看过")
+                icon: "history"; label: Tr.t("看过")
                 onClicked: ToolBarController.onHistory()
                 Layout.fillWidth: true
             }
             HoverSvgIconLabelAnimation {
                 objectName: "shortcutCollection"
-                icon: "collection"; label: UiText.t("收藏")
+                icon: "collection"; label: Tr.t("收藏")
                 onClicked: ToolBarController.onCollection()
                 Layout.fillWidth: true
             }
@@ -114,7 +114,7 @@ Item {
             }
             HoverSvgIconLabelAnimation {
                 visible: ToolBarController.directLink.length > 0
-                icon: "direct"; label: UiText.t("回家的路")
+                icon: "direct"; label: Tr.t("回家的路")
                 onClicked: ToolBarController.onDirectTap()
                 Layout.fillWidth: true
             }
@@ -135,13 +135,13 @@ Item {
             }
             IconButton {
                 objectName: "toolBarMinimise"
-                icon: "minimise"; tip: UiText.t("最小化")
+                icon: "minimise"; tip: Tr.t("最小化")
                 onClicked: ToolBarController.onMini()
             }
             IconButton {
                 objectName: "toolBarMaximise"
                 icon: FullscreenService.isFullscreen ? "restore" : "maximise"
-                tip: FullscreenService.isFullscreen ? UiText.t("还原") : UiText.t("最大化")
+                tip: FullscreenService.isFullscreen ? Tr.t("还原") : Tr.t("最大化")
                 onClicked: ToolBarController.onFullScreen()
             }
             IconButton {

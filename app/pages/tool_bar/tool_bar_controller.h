@@ -30,7 +30,8 @@ class ToolBarController : public QObject, public Registered<ToolBarController> {
     Q_PROPERTY(bool searchPanelShown READ searchPanelShown NOTIFY overlaysChanged)
     Q_PROPERTY(bool menuPanelShown READ menuPanelShown NOTIFY overlaysChanged)
     Q_PROPERTY(bool profilePanelShown READ profilePanelShown NOTIFY overlaysChanged)
-    Q_PROPERTY(QStringList menuLabels READ menuLabels CONSTANT)
+    // Text keys of the menu entries in MenuSetting order; the view translates them.
+    Q_PROPERTY(QStringList menuKeys READ menuKeys CONSTANT)
 public:
     enum OverlayType { Search = 0, Menu, Profile };
     Q_ENUM(OverlayType)
@@ -82,7 +83,7 @@ public:
     bool menuPanelShown() const { return m_shown[Menu]; }
     bool profilePanelShown() const { return m_shown[Profile]; }
     bool isShown(OverlayType type) const { return m_shown[type]; }
-    QStringList menuLabels() const;
+    static QStringList menuKeys();
     bool rotationRunning() const { return m_rotation.isActive(); }
 
     void setHotSearches(QList<SearchHot> hots);
