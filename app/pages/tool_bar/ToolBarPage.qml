@@ -70,7 +70,8 @@ Item {
             clip: true
             spacing: 0
             HoverSvgIconLabelAnimation {
-                visible: false // invite-for-ad-free is off until the invitation store says otherwise
+                objectName: "shortcutInvite"
+                visible: ToolBarController.inviteShown
                 icon: "invite"; label: Tr.t("邀请好友")
                 onClicked: ToolBarController.onInvite()
                 Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: true
@@ -92,17 +93,19 @@ Item {
                 objectName: "profileIcon"
                 Layout.fillWidth: true
                 implicitHeight: 40
+                // The device account shows the outline; a phone account its picture.
+                ProfileAvatar {
+                    anchors.centerIn: parent
+                    width: 24; height: 24
+                    radius: 12
+                    source: ToolBarController.isUser ? ToolBarController.profileAvatar : ""
+                    loading: ToolBarController.isUser && ToolBarController.profileLoading
+                }
                 Rectangle {
                     anchors.centerIn: parent
-                    width: 30; height: 30; radius: 15
-                    color: Theme.surfaceRaised
-                    border.color: profileHover.hovered ? Theme.accent : Theme.divider
-                    Image {
-                        anchors.centerIn: parent
-                        width: 20; height: 20
-                        sourceSize: Qt.size(40, 40)
-                        source: "qrc:/assets/icons/person.svg"
-                    }
+                    width: 28; height: 28; radius: 14
+                    color: "transparent"
+                    border.color: profileHover.hovered ? Theme.accent : "transparent"
                 }
                 HoverHandler {
                     id: profileHover
@@ -113,6 +116,7 @@ Item {
                 TapHandler { onTapped: ToolBarController.onProfileIcon() }
             }
             HoverSvgIconLabelAnimation {
+                objectName: "shortcutDirect"
                 visible: ToolBarController.directLink.length > 0
                 icon: "direct"; label: Tr.t("回家的路")
                 onClicked: ToolBarController.onDirectTap()

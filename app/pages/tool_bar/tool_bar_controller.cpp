@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
@@ -240,6 +241,35 @@ void ToolBarController::onProfileIcon() {
 }
 
 void ToolBarController::onMenu() { showOverlay(Menu); }
+
+void ToolBarController::onProfileAction() {
+    hideOverlay();
+    if (m_profile.isUser) {
+        if (m_effects.logout) m_effects.logout();
+    } else {
+        m_effects.pushRoute(QStringLiteral("/auth"));
+    }
+}
+
+void ToolBarController::setProfile(const UserProfile& profile) {
+    if (profile == m_profile) return;
+    m_profile = profile;
+    Q_EMIT profileChanged();
+}
+
+QString ToolBarController::profileAvatar() const {
+    if (!m_profile.pic.isEmpty()) return m_profile.pic;
+    const QString asset = m_profile.builtInAvatar;
+    if (!asset.isEmpty() && QFile::exists(QStringLiteral(":/") + asset))
+        return QStringLiteral("qrc:/") + asset;
+    return {};
+}
+
+void ToolBarController::setInviteShown(bool shown) {
+    if (shown == m_inviteShown) return;
+    m_inviteShown = shown;
+    Q_EMIT inviteShownChanged();
+}
 
 void ToolBarController::onMenuTap(int setting) {
     hideOverlay();
