@@ -30,10 +30,10 @@ Rectangle {
     Flickable {
         id: scroller
         anchors.fill: parent
+        anchors.rightMargin: sideBar.trackWidth
         visible: !page.controller.loading && !page.controller.isCategoryEmpty
         contentHeight: content.height + 40
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: 15 }
 
         Column {
             id: content
@@ -57,5 +57,15 @@ Rectangle {
                 }
             }
         }
+    }
+
+    CustomSideScrollbar {
+        id: sideBar
+        objectName: "categoryScrollbar"
+        flickable: scroller
+        visible: scroller.visible
+        anchors.right: page.right
+        trackWidth: 15
+        thumbRadius: 0
     }
 }

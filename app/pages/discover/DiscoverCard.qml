@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // A ranking card: background picture, the first three posters, the first titles with places.
@@ -107,7 +106,6 @@ Item {
                             width: card.placeWidth
                             height: name.height
                             Text {
-                                id: place
                                 anchors.fill: parent
                                 text: index + 1
                                 font.family: Theme.fontFamily
@@ -116,16 +114,11 @@ Item {
                                 color: "white"
                                 visible: card.rankStyle
                             }
-                            LinearGradient {
-                                anchors.fill: place
-                                source: place
+                            DiscoverPlaceNumber {
                                 visible: !card.rankStyle
-                                start: Qt.point(0, 0)
-                                end: Qt.point(0, place.height)
-                                gradient: Gradient {
-                                    GradientStop { position: 0; color: index === 0 ? "#FFFF4A4A" : index === 1 ? "#FFFF7A2E" : index === 2 ? "#FFFFE14D" : "#FF999999" }
-                                    GradientStop { position: 1; color: index === 0 ? "#FF2A1518" : index === 1 ? "#FF2E1F16" : index === 2 ? "#FF2A2614" : "#FF25252C" }
-                                }
+                                place: index + 1
+                                pixelSize: card.titleSize
+                                textBaseline: name.baselineOffset
                             }
                         }
                         Text {

@@ -40,7 +40,6 @@ Rectangle {
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: 15; policy: ScrollBar.AsNeeded }
 
         readonly property real cardWidth: DiscoverGrid.cardWidth(width)
         readonly property int columns: DiscoverGrid.columns(width)
@@ -77,6 +76,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // In the board's right margin, beside the cards.
+    CustomSideScrollbar {
+        objectName: "discoverScrollbar"
+        flickable: board
+        visible: board.visible
+        anchors.right: page.right
+        trackWidth: 15
+        thumbRadius: 0
     }
 
     // Overlay copies: the shrinking card first, the hovered one on top. They take no input.
