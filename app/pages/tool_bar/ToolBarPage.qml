@@ -92,6 +92,7 @@ Item {
                 id: profileAnchor
                 objectName: "profileIcon"
                 Layout.fillWidth: true
+                implicitWidth: 40
                 implicitHeight: 40
                 // The device account shows the outline; a phone account its picture.
                 ProfileAvatar {
