@@ -8,7 +8,7 @@ ListView {
     id: list
     // The owner: has onScrollChanged(offset, maxExtent) and footerState (0 idle, 1 loading,
     // 2 loaded, 3 no more data).
-    property QtObject owner
+    property var owner
     readonly property real maxExtent: Math.max(0, contentHeight - height)
 
     clip: true

@@ -19,7 +19,7 @@ Rectangle {
         asynchronous: true
         cache: true
         // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
-        sourceSize: Qt.size(root.width, root.height)
+        sourceSize.width: root.width; sourceSize.height: root.height
     }
     BusyIndicator {
         anchors.centerIn: parent
@@ -32,7 +32,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: image.status === Image.Error
         width: Math.min(28, root.width / 2); height: width
-        sourceSize: Qt.size(56, 56)
+        sourceSize.width: 56; sourceSize.height: 56
         source: "qrc:/assets/icons/image_error.svg"
         opacity: 0.7
     }

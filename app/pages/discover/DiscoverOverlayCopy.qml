@@ -7,7 +7,7 @@ Item {
     id: copy
     property Item board
     property Item boardArea
-    property Item card
+    property DiscoverCard card
     property DiscoverHoverState hoverState
     property bool shown: false
     property bool growing: true
@@ -44,13 +44,11 @@ Item {
     onGrowingChanged: scale = visible && growing ? 1.4 : 1.0
     onVisibleChanged: if (visible) scale = growing ? 1.4 : 1.0; else jumpTo(1.0)
 
-    Loader {
+    DiscoverCard {
         anchors.fill: parent
-        active: copy.visible
-        sourceComponent: DiscoverCard {
-            item: copy.card ? copy.card.item : null
-            rankStyle: copy.card ? copy.card.rankStyle : false
-            overlay: true
-        }
+        visible: copy.visible
+        item: copy.card ? copy.card.item : null
+        rankStyle: copy.card ? copy.card.rankStyle : false
+        overlay: true
     }
 }

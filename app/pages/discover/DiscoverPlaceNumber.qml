@@ -11,7 +11,7 @@ Item {
     property int place: 1
     property int pixelSize: 15
     // Where the row's text sits, so the digits share the title's baseline.
-    property real textBaseline: metrics.ascent
+    property real textBaseline: fontMetrics.ascent
 
     readonly property var stops: place === 1 ? ["#FF4A4A", "#2A1518"]
                                : place === 2 ? ["#FF7A2E", "#2E1F16"]
@@ -21,6 +21,10 @@ Item {
     implicitWidth: metrics.advanceWidth
     implicitHeight: metrics.height
 
+    FontMetrics {
+        id: fontMetrics
+        font: metrics.font
+    }
     TextMetrics {
         id: metrics
         font.family: Theme.fontFamily

@@ -29,7 +29,7 @@ Rectangle {
             required property var modelData
             required property int index
             objectName: "sideBarChannel" + index
-            width: list.width
+            width: ListView.view.width
             height: Theme.sideBarRowHeight
             text: modelData.name
             selected: SideBarController.selectedChannelIndex === index
@@ -78,7 +78,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     objectName: "microChannel" + index
-                    width: flyout.width
+                    width: parent ? parent.width : 0
                     height: Theme.sideBarRowHeight
                     text: modelData.name
                     selected: SideBarController.selectedMicroChannelIndex === index

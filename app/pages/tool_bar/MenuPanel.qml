@@ -24,7 +24,7 @@ Rectangle {
             HoverText {
                 required property string modelData
                 required property int index
-                width: column.width
+                width: parent ? parent.width : 0
                 height: 40
                 text: Tr.t(modelData)
                 pixelSize: 14

@@ -16,7 +16,7 @@ Item {
         id: picture
         anchors.fill: parent
         source: avatar.source
-        sourceSize: Qt.size(avatar.width, avatar.height)
+        sourceSize.width: avatar.width; sourceSize.height: avatar.height
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         visible: false
@@ -57,7 +57,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width * 0.62
             height: width
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: width; sourceSize.height: height
             source: "qrc:/assets/icons/person.svg"
         }
     }

@@ -76,7 +76,7 @@ Rectangle {
         }
         Image {
             anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
-            width: 16; height: 16; sourceSize: Qt.size(16, 16)
+            width: 16; height: 16; sourceSize.width: 16; sourceSize.height: 16
             source: "qrc:/assets/icons/arrow_right.svg"
         }
     }

@@ -51,8 +51,9 @@ Rectangle {
                 model: rotating.count >= 2 ? rotating.words.concat([rotating.words[0]]) : rotating.words
                 Text {
                     required property string modelData
-                    height: rotating.height
-                    width: rotating.width
+                    // One line of the clipping item two levels up.
+                    height: parent && parent.parent ? parent.parent.height : 0
+                    width: parent && parent.parent ? parent.parent.width : 0
                     verticalAlignment: Text.AlignVCenter
                     text: modelData
                     elide: Text.ElideRight

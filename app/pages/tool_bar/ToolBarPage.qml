@@ -25,7 +25,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         height: 40
         width: 132
-        sourceSize: Qt.size(264, 80)
+        sourceSize.width: 264; sourceSize.height: 80
         source: "qrc:/assets/images/logo.svg"
         fillMode: Image.PreserveAspectFit
         HoverHandler { cursorShape: Qt.PointingHandCursor }
