@@ -34,13 +34,15 @@ const char* kChannels =
 const char* kDiscover = R"({"v":{"section":[{"name":"热门","list":[{"cate_id":7,"name":"热播榜","pic":null,)"
                         R"("list_vod":[{"vod_id":1,"t_id":1,"name":"第一部","vod_pic":""}]}]}]}})";
 
+// Channel 3 has enough shelves to scroll the page.
 QJsonValue categoryFor(int pid) {
-    return QJsonObject{
-        {"banner", QJsonArray{}},
-        {"list",
-         QJsonArray{QJsonObject{{"pid", QString::number(pid)},
-                                {"type", QStringLiteral("频道%1的分组").arg(pid)},
-                                {"list", QJsonArray{QJsonObject{{"vod_id", "9"}, {"vod_name", "片"}}}}}}}};
+    QJsonArray sessions;
+    for (int k = 0; k < (pid == 3 ? 8 : 1); ++k) {
+        sessions << QJsonObject{{"pid", QString::number(pid)},
+                                {"type", k == 0 ? QStringLiteral("频道%1的分组").arg(pid) : QStringLiteral("分组%1").arg(k)},
+                                {"list", QJsonArray{QJsonObject{{"vod_id", "9"}, {"vod_name", "片"}}}}};
+    }
+    return QJsonObject{{"banner", QJsonArray{}}, {"list", sessions}};
 }
 
 // Delegates are found through the item tree: they are not QObject children of their view.
@@ -268,6 +270,35 @@ private Q_SLOTS:
         }
         QCOMPARE(ys[ys.size() - 2], -3 * h);
         bar.setHotSearches({});
+    }
+
+    // The category page scrolls with the shared side scrollbar: dragging its thumb moves the
+    // page, within the track only.
+    void categoryScrollbarDragsThePage() {
+        SideBarController::to().onSelectChannelAt(2);
+        QTRY_COMPARE(countShown(root(), QStringLiteral("频道3的分组")), 1);
+        QQuickItem* bar = item(QStringLiteral("categoryScrollbar"));
+        QQuickItem* thumb = named(bar, QStringLiteral("scrollbarThumb"));
+        QVERIFY(bar && thumb);
+        QTRY_VERIFY(shown(thumb));
+        const qreal track = bar->height() - thumb->height();
+        QVERIFY2(track > 40, "the page should scroll");
+        QVERIFY(thumb->height() >= 32);
+        QCOMPARE(thumb->y(), 0.0);
+
+        // Half the free track down: the thumb, placed from the page's offset, follows.
+        QPoint at = centreOf(thumb);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 1; step <= 10; ++step) QTest::mouseMove(m_view.get(), at + QPoint(0, int(track / 2 * step / 10)));
+        QTRY_VERIFY(qAbs(thumb->y() - track / 2) <= 2);
+        // Past the end of the track the page stays where the thumb last fitted.
+        const qreal yBefore = thumb->y();
+        QTest::mouseMove(m_view.get(), at + QPoint(0, int(track + 200)));
+        QTest::qWait(30);
+        QCOMPARE(thumb->y(), yBefore);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, int(track + 200)));
+        QVERIFY(thumb->y() >= 0 && thumb->y() + thumb->height() <= bar->height());
+        SideBarController::to().onSelectDiscover();
     }
 
     void textsFollowTheLanguage() {
