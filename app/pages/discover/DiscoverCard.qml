@@ -22,7 +22,8 @@ Item {
              && hoverState.exitingIndex !== cardIndex ? 0 : 1
 
     Component.onCompleted: if (!overlay) hoverState.registerCard(cardIndex, card)
-    Component.onDestruction: if (!overlay) hoverState.unregisterCard(cardIndex, card)
+    // At shutdown the controller (and its hover state) may go before the page.
+    Component.onDestruction: if (!overlay && hoverState) hoverState.unregisterCard(cardIndex, card)
 
     Rectangle {
         anchors.fill: parent

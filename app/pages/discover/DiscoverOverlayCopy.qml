@@ -19,7 +19,7 @@ Item {
     height: card ? card.height : 0
 
     readonly property point place: {
-        if (!card || !boardArea)
+        if (!card || !boardArea || !copy.hoverState)
             return Qt.point(0, 0)
         void board.contentY // follow the scroll
         const p = card.mapToItem(boardArea, 0, 0)
@@ -33,7 +33,7 @@ Item {
     // A new card starts from the other end of its animation: growing copies from 1.0,
     // shrinking ones from 1.4; opacity follows the scale while shrinking.
     scale: 1.0
-    opacity: growing ? 1 : hoverState.exitOpacity(scale)
+    opacity: growing || !hoverState ? 1 : hoverState.exitOpacity(scale)
     Behavior on scale { id: scaleBehavior; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     function jumpTo(value) {
         scaleBehavior.enabled = false

@@ -79,16 +79,16 @@ Rectangle {
         board: board
         boardArea: page
         hoverState: page.hover
-        card: page.hover.exitingCard as DiscoverCard
-        shown: page.hover.exitingIndex >= 0
+        card: page.hover ? page.hover.exitingCard as DiscoverCard : null
+        shown: page.hover !== null && page.hover.exitingIndex >= 0
         growing: false
     }
     DiscoverOverlayCopy {
         board: board
         boardArea: page
         hoverState: page.hover
-        card: page.hover.hoveredCard as DiscoverCard
-        shown: page.hover.hoveredIndex >= 0
-        growing: !page.hover.isExiting
+        card: page.hover ? page.hover.hoveredCard as DiscoverCard : null
+        shown: page.hover !== null && page.hover.hoveredIndex >= 0
+        growing: page.hover !== null && !page.hover.isExiting
     }
 }
