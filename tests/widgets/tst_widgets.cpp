@@ -130,6 +130,34 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
+    // A failed answer is not what a poster is shown from afterwards.
+    void failedAnswerIsAskedForAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+    void failedAnswerIsAskedForAgain() {
+        QFETCH(int, status);
+        ImageCacheFactory factory;
+        const QUrl url = imageUrl(QStringLiteral("poster-flaky-%1").arg(status));
+        bool fail = true;
+        m_server->setHandler([&](const test::HttpRequest&) {
+            return fail ? test::HttpResponse{status, "Failed", "oops", false} : test::HttpResponse{200, "OK", m_png, false};
+        });
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        QVERIFY(fetch(*manager, url).error != QNetworkReply::NoError);
+        fail = false;
+        const Fetched second = fetch(*manager, url);
+        QCOMPARE(second.body, m_png);
+        QVERIFY(!second.fromCache);
+        const Fetched third = fetch(*manager, url);
+        QCOMPARE(third.body, m_png);
+        QVERIFY(third.fromCache);
+        QCOMPARE(m_server->requests().size(), 2);
+        m_server->setHandler([this](const test::HttpRequest&) { return test::HttpResponse{200, "OK", m_png, false}; });
+    }
+
     void untrustedServerIsRefused() {
         test::HttpsTestServer stranger(m_authority.stranger());
         QTemporaryDir folder;
