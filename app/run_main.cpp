@@ -6,9 +6,11 @@
 #include "crash_guard.h"
 #include "global.h"
 #include "my_app.h"
+#include "platform/image_cache.h"
 #include "platform/tls.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickView>
 
 namespace velmoro {
@@ -17,6 +19,7 @@ int runMain(QGuiApplication& app, QQuickView& mainWindow) {
     RunModeHolder::setMode(QByteArray(build::kRunMode) == "uat" ? RunMode::uat : RunMode::production);
     CrashGuard::install();
     Tls::installExtraAuthorities();
+    ImageCacheFactory::install(*mainWindow.engine());
     CrashGuard::spawn([&mainWindow]() -> QCoro::Task<> {
         co_await Global::init();
         MyApp::start(mainWindow);

@@ -2,6 +2,7 @@
 // from top to bottom at a steady speed, with posters decoding as they come into view.
 // Usage: bench_catalogue_scroll [discover|category] ; run under Xvfb or a real display.
 #include "common/apis/api_result.h"
+#include "common/services/localization_service.h"
 #include "common/utils/registry.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QStringList posters = makePosters(dir.path(), 40);
 
+    // The pages' texts go through the translator; the default locale needs no stored state.
+    Registry::put(std::make_unique<LocalizationService>(nullptr));
     ApiResult answer;
     answer.code = 200;
     answer.data = category ? categoryData(posters) : discoverData(posters);

@@ -64,6 +64,46 @@ private Q_SLOTS:
         QCOMPARE(item.toJson().value(QStringLiteral("cateId")).toInt(), 2);
     }
 
+    // What a card shows: three poster slots (empty where the ranking is short or the address
+    // is empty) and a place on the board that no other card shares.
+    void cardsForTheView_data() {
+        QTest::addColumn<QByteArray>("listVod");
+        QTest::addColumn<QStringList>("posters");
+        QTest::newRow("two entries") << QByteArray(R"([{"vod_id":1,"t_id":1,"vod_pic":"a"},{"vod_id":2,"t_id":1,"vod_pic":"b"}])")
+                                     << QStringList{"a", "b", ""};
+        QTest::newRow("ten entries, an empty poster")
+            << QByteArray(R"([{"vod_id":1,"t_id":1,"vod_pic":"a"},{"vod_id":2,"t_id":1,"vod_pic":""},{"vod_id":3,"t_id":1,"vod_pic":"c"},)"
+                          R"({"vod_id":4,"t_id":1,"vod_pic":"d"},{"vod_id":5,"t_id":1},{"vod_id":6,"t_id":1},{"vod_id":7,"t_id":1},)"
+                          R"({"vod_id":8,"t_id":1},{"vod_id":9,"t_id":1},{"vod_id":10,"t_id":1}])")
+            << QStringList{"a", "", "c"};
+        QTest::newRow("no entries") << QByteArray("[]") << QStringList{"", "", ""};
+    }
+    void cardsForTheView() {
+        QFETCH(QByteArray, listVod);
+        QFETCH(QStringList, posters);
+        DiscoverController controller{nullptr};
+        const QByteArray module = R"({"name":"m","list":[{"cate_id":1,"list_vod":)" + listVod +
+                                  R"(},{"cate_id":2,"list_vod":)" + listVod + "}]}";
+        ApiResult answer;
+        answer.code = 200;
+        answer.data =
+            QJsonDocument::fromJson(R"({"section":[)" + module + "," + module + R"(],"rank":[)" + module + "]}").object();
+        controller.setRequest([answer]() -> QCoro::Task<ApiResult> { co_return answer; });
+        test::await(controller.load());
+        QSet<int> places;
+        QVariantList modules = controller.sectionsForView() + controller.ranksForView();
+        QCOMPARE(modules.size(), 3);
+        for (qsizetype m = 0; m < modules.size(); ++m) {
+            for (const QVariant& v : modules[m].toMap().value(QStringLiteral("items")).toList()) {
+                const QVariantMap card = v.toMap();
+                QCOMPARE(card.value(QStringLiteral("posters")).toStringList(), posters);
+                QCOMPARE(card.value(QStringLiteral("rankStyle")).toBool(), m == 2);
+                places.insert(card.value(QStringLiteral("cardIndex")).toInt());
+            }
+        }
+        QCOMPARE(places.size(), 6);
+    }
+
     void boardLoadsOnceAndKeepsItselfOnFailure() {
         DiscoverController controller{nullptr};
         QList<ApiResult> answers;

@@ -425,6 +425,32 @@ private Q_SLOTS:
         QCOMPARE(f.root->pageIndex(), RootPageIndex::Category);
     }
 
+    void profileAvatar_data() {
+        QTest::addColumn<QString>("pic");
+        QTest::addColumn<QString>("builtIn");
+        QTest::addColumn<QString>("avatar");
+        QTest::newRow("the record's picture first")
+            << QStringLiteral("https://img.example/u.png") << QStringLiteral("assets/icons/person.svg")
+            << QStringLiteral("https://img.example/u.png");
+        QTest::newRow("a built-in avatar that ships") << QString() << QStringLiteral("assets/icons/person.svg")
+                                                      << QStringLiteral("qrc:/assets/icons/person.svg");
+        QTest::newRow("a built-in avatar that does not ship")
+            << QString() << QStringLiteral("assets/images/icon_avatar_9.png") << QString();
+        QTest::newRow("nothing") << QString() << QString() << QString();
+    }
+    void profileAvatar() {
+        QFETCH(QString, pic);
+        QFETCH(QString, builtIn);
+        ToolBarFixture f;
+        QSignalSpy changed(f.bar, &ToolBarController::profileChanged);
+        const ToolBarController::UserProfile profile{.isUser = true, .loading = false, .displayName = QStringLiteral("n"),
+                                                     .id = QStringLiteral("1"), .pic = pic, .builtInAvatar = builtIn};
+        f.bar->setProfile(profile);
+        f.bar->setProfile(profile); // the same again notifies nobody
+        QCOMPARE(changed.size(), 1);
+        QTEST(f.bar->profileAvatar(), "avatar");
+    }
+
     void directLink_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QJsonValue>("data");

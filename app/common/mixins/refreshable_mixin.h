@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+
+#include <coroutine>
+#include <utility>
 
 namespace velmoro {
 
 // The state of a paged list's footer indicator.
 enum class FooterState { Idle, Loading, Loaded, NoMoreData };
 
-// Tells waiting callers that a page was delivered.
+// Counts delivered pages; the owner's context object for timers.
 class PageDelivery : public QObject {
     Q_OBJECT
 public:
     quint64 count = 0;
-Q_SIGNALS:
-    void delivered();
 };
 
 // Page counting and list replacement/appending for a controller whose list grows page by page.
@@ -48,10 +48,13 @@ public:
         m_items.append(list);
         onItemsChanged();
         ++m_delivery.count;
-        Q_EMIT m_delivery.delivered();
         m_busy = false;
         if (m_manageFooter) setFooter(list.size() < m_pageSize ? FooterState::NoMoreData : FooterState::Loaded);
         else onFooterChanged();
+        // Every caller still waiting is released, once: a refresh that overtook a load must not
+        // leave the load waiting for ever.
+        const QList<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> handle : waiting) handle.resume();
     }
 
     int page() const { return m_page; }
@@ -72,13 +75,27 @@ protected:
     QObject* mixinContext() { return &m_delivery; }
 
 private:
+    // Resumed directly by endLoad. (A queued signal wait would be resumed a second time, after
+    // its frame is gone, when two pages arrive within one turn of the event loop.)
+    struct Delivery {
+        RefreshableMixin* owner;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { owner->m_waiting.append(handle); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<> startAndWait() {
         m_busy = true;
         if (m_manageFooter && m_page > 1) setFooter(FooterState::Loading);
         const quint64 before = m_delivery.count;
-        fetchData();
+        try {
+            fetchData();
+        } catch (...) {
+            m_busy = false;
+            throw;
+        }
         // fetchData may already have delivered.
-        if (m_delivery.count == before) co_await qCoro(&m_delivery, &PageDelivery::delivered);
+        if (m_delivery.count == before) co_await Delivery{this};
     }
 
     void setFooter(FooterState state) {
@@ -92,6 +109,7 @@ private:
     bool m_busy = false;
     FooterState m_footer = FooterState::Idle;
     QList<Item> m_items;
+    QList<std::coroutine_handle<>> m_waiting;
     PageDelivery m_delivery;
 };
 

@@ -43,9 +43,13 @@ public:
     void loadMoreCheck() {
         if (!m_attached) return;
         if (shouldSkipScrollLoadMore() || m_isLoadingMore || m_reachedEnd) return;
+        // A page on its way (the first one, while the empty list does not scroll) decides first.
+        if (this->isBusy()) return;
         if (total() > 0 && this->itemCount() >= total()) return;
         if (m_maxExtent > 0 && m_offset < m_maxExtent - kThreshold) return;
         QTimer::singleShot(0, this->mixinContext(), [this] {
+            // A refresh started meanwhile (or the end reached) wins over the scheduled load.
+            if (m_reachedEnd || this->isBusy()) return;
             CrashGuard::spawn([this]() -> QCoro::Task<> { co_await guardedLoadMore(); });
         });
     }

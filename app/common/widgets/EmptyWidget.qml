@@ -8,7 +8,7 @@ Item {
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         y: parent.compact ? (parent.height - height) / 2 : 50
-        text: parent.compact ? UiText.t("没有内容哦") : parent.text
+        text: parent.compact ? Tr.t("没有内容哦") : parent.text
         color: Theme.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: parent.compact ? 14 : 22

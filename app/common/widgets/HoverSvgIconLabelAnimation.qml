@@ -24,7 +24,7 @@ Item {
         Image {
             width: 24
             height: 24
-            sourceSize: Qt.size(48, 48)
+            sourceSize.width: 48; sourceSize.height: 48
             source: root.icon.length ? "qrc:/assets/icons/" + root.icon + ".svg" : ""
             scale: 1 - (1 - 0.4167) * root.progress
             y: -24 / 3 * root.progress

@@ -8,7 +8,7 @@ ListView {
     id: list
     // The owner: has onScrollChanged(offset, maxExtent) and footerState (0 idle, 1 loading,
     // 2 loaded, 3 no more data).
-    property QtObject owner
+    property var owner
     readonly property real maxExtent: Math.max(0, contentHeight - height)
 
     clip: true
@@ -25,7 +25,7 @@ ListView {
         Text {
             anchors.centerIn: parent
             visible: list.owner && list.owner.footerState === 3 && list.count > 0
-            text: UiText.t("没有更多了")
+            text: Tr.t("没有更多了")
             color: Theme.textTertiary
             font.family: Theme.fontFamily
             font.pixelSize: 13

@@ -25,7 +25,7 @@ Item {
         anchors.centerIn: parent
         width: root.iconSize
         height: root.iconSize
-        sourceSize: Qt.size(root.iconSize * 2, root.iconSize * 2)
+        sourceSize.width: root.iconSize * 2; sourceSize.height: root.iconSize * 2
         source: root.icon.length ? "qrc:/assets/icons/" + root.icon + ".svg" : ""
         opacity: root.hovered ? 1 : 0.82
     }

@@ -18,7 +18,8 @@ Rectangle {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
-        sourceSize: Qt.size(root.width * 2, root.height * 2)
+        // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
+        sourceSize.width: root.width; sourceSize.height: root.height
     }
     BusyIndicator {
         anchors.centerIn: parent
@@ -31,7 +32,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: image.status === Image.Error
         width: Math.min(28, root.width / 2); height: width
-        sourceSize: Qt.size(56, 56)
+        sourceSize.width: 56; sourceSize.height: 56
         source: "qrc:/assets/icons/image_error.svg"
         opacity: 0.7
     }

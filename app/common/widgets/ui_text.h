@@ -1,12 +1,13 @@
 #pragma once
 
+#include "common/services/translation_service.h"
+
 #include <QString>
 
 namespace velmoro {
 
-// Every visible text is a simplified-Chinese key; this is the one place where keys become the
-// shown text, so switching it to the translation table switches every caller at once.
-inline QString uiText(const char* key) { return QString::fromUtf8(key); }
-inline QString uiText(const QString& key) { return key; }
+// The earlier name of trText, still used by the player core; new code calls trText.
+inline QString uiText(const char* key) { return trText(QString::fromUtf8(key)); }
+inline QString uiText(const QString& key) { return trText(key); }
 
 } // namespace velmoro

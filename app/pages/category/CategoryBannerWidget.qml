@@ -5,8 +5,7 @@ import Velmoro
 // and a fade into the page at the bottom.
 Item {
     id: block
-    property var controller
-    readonly property var banner: controller.currentBanner
+    readonly property var banner: CategoryController.currentBanner
     height: width / 2.52
 
     Image {
@@ -15,7 +14,8 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize.width: width
-        TapHandler { onTapped: block.controller.onClickBanner() }
+        sourceSize.height: height
+        TapHandler { onTapped: CategoryController.onClickBanner() }
     }
 
     Rectangle {
@@ -46,7 +46,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 24
                 font.weight: Font.Medium
-                TapHandler { onTapped: block.controller.onClickBanner() }
+                TapHandler { onTapped: CategoryController.onClickBanner() }
             }
             Rectangle {
                 objectName: "playNowButton"
@@ -61,14 +61,13 @@ Item {
                     Text { text: "▶"; color: Theme.textPrimary; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: Tr.t("立即播放"); color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 16 }
                 }
-                TapHandler { onTapped: block.controller.onClickBanner() }
+                TapHandler { onTapped: CategoryController.onClickBanner() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
 
         CategoryMiniBanner {
             anchors.right: parent.right
-            controller: block.controller
         }
     }
 }

@@ -20,7 +20,8 @@ Item {
             source: card.video.poster
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize: Qt.size(166, 240)
+            sourceSize.width: 166
+            sourceSize.height: 240
         }
         Rectangle {
             visible: card.video.badge !== ""
@@ -29,7 +30,7 @@ Item {
             width: badgeText.implicitWidth + 12; height: 22
             radius: 4
             color: "#E8413C"
-            Text { id: badgeText; anchors.centerIn: parent; text: card.video.badge; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
+            Text { id: badgeText; anchors.centerIn: parent; text: Tr.t(card.video.badge); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
         }
         Text {
             anchors.right: parent.right

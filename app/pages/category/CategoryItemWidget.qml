@@ -6,12 +6,16 @@ Column {
     id: shelf
     property var session
     property int sessionIndex: 0
-    property var controller
     spacing: 24
 
     Row {
         spacing: 12
-        Image { source: "qrc:/assets/images/icon_film.svg"; width: 24; height: 24; sourceSize: Qt.size(24, 24); anchors.verticalCenter: parent.verticalCenter }
+        Image {
+            source: "qrc:/assets/images/icon_film.svg"
+            width: 24; height: 24
+            sourceSize.width: 24; sourceSize.height: 24
+            anchors.verticalCenter: parent.verticalCenter
+        }
         Text {
             text: shelf.session.type
             color: Theme.textPrimary
@@ -26,12 +30,13 @@ Column {
             color: Qt.rgba(1, 1, 1, 0.08)
             anchors.verticalCenter: parent.verticalCenter
             Text { id: moreText; anchors.centerIn: parent; text: Tr.t("更多"); color: Qt.rgba(1, 1, 1, 0.5); font.family: Theme.fontFamily; font.pixelSize: 12 }
-            TapHandler { onTapped: shelf.controller.onClickMore(shelf.sessionIndex) }
+            TapHandler { onTapped: CategoryController.onClickMore(shelf.sessionIndex) }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 
     Item {
+        id: rowArea
         width: shelf.width
         height: 305
         HoverHandler { id: shelfHover }
@@ -45,31 +50,38 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             model: shelf.session.videos
             delegate: CategoryItemCard {
+                required property var modelData
                 video: modelData
-                onClicked: shelf.controller.onClickItem(shelf.sessionIndex, index)
+                onClicked: CategoryController.onClickItem(modelData.sessionIndex, modelData.videoIndex)
             }
             readonly property real maxExtent: Math.max(0, contentWidth - width)
             NumberAnimation { id: rowScroll; target: row; property: "contentX"; duration: 300; easing.type: Easing.InOutQuad }
+            function scrollBy(right) {
+                rowScroll.to = CategoryController.shelfScrollTarget(contentX, maxExtent, right)
+                rowScroll.restart()
+            }
         }
 
-        Repeater {
-            model: [false, true]
-            delegate: Rectangle {
-                readonly property bool isRight: modelData
-                width: 40; height: 40; radius: 20
-                anchors.verticalCenter: parent.verticalCenter
-                x: isRight ? parent.width - width - 8 : 8
-                color: Qt.rgba(0, 0, 0, 0.55)
-                visible: shelfHover.hovered && (isRight ? shelf.controller.shelfCanScrollRight(row.contentX, row.maxExtent)
-                                                      : shelf.controller.shelfCanScrollLeft(row.contentX))
-                Text { anchors.centerIn: parent; text: parent.isRight ? "›" : "‹"; color: "white"; font.pixelSize: 24 }
-                TapHandler {
-                    onTapped: {
-                        rowScroll.to = shelf.controller.shelfScrollTarget(row.contentX, row.maxExtent, parent.isRight)
-                        rowScroll.restart()
-                    }
-                }
-            }
+        // Shown while the pointer is over the shelf and the row can move that way.
+        Rectangle {
+            objectName: "shelfLeft"
+            width: 40; height: 40; radius: 20
+            anchors.verticalCenter: parent.verticalCenter
+            x: 8
+            color: Qt.rgba(0, 0, 0, 0.55)
+            visible: shelfHover.hovered && CategoryController.shelfCanScrollLeft(row.contentX)
+            Text { anchors.centerIn: parent; text: "‹"; color: "white"; font.pixelSize: 24 }
+            TapHandler { onTapped: row.scrollBy(false) }
+        }
+        Rectangle {
+            objectName: "shelfRight"
+            width: 40; height: 40; radius: 20
+            anchors.verticalCenter: parent.verticalCenter
+            x: rowArea.width - width - 8
+            color: Qt.rgba(0, 0, 0, 0.55)
+            visible: shelfHover.hovered && CategoryController.shelfCanScrollRight(row.contentX, row.maxExtent)
+            Text { anchors.centerIn: parent; text: "›"; color: "white"; font.pixelSize: 24 }
+            TapHandler { onTapped: row.scrollBy(true) }
         }
     }
 }

@@ -4,17 +4,16 @@ import Velmoro
 // The thumbnail strip: pointing at a thumbnail shows its banner; arrows page the strip.
 Row {
     id: strip
-    property var controller
     spacing: 8
     height: 130
 
     Rectangle {
         width: 32; height: 32; radius: 16
         anchors.verticalCenter: parent.verticalCenter
-        visible: strip.controller.leftButton
+        visible: CategoryController.leftButton
         color: Qt.rgba(0, 0, 0, 0.5)
         Text { anchors.centerIn: parent; text: "‹"; color: "white"; font.pixelSize: 22 }
-        TapHandler { onTapped: strip.controller.miniBannerScrollToLeft() }
+        TapHandler { onTapped: CategoryController.miniBannerScrollToLeft() }
     }
 
     ListView {
@@ -25,34 +24,38 @@ Row {
         spacing: 12
         clip: true
         interactive: false
-        model: strip.controller.banners
+        model: CategoryController.banners
         delegate: Item {
+            id: thumb
+            required property var modelData
+            required property int index
             width: 94; height: 130
             Image {
                 anchors.fill: parent
-                source: modelData.slidePic
+                source: thumb.modelData.slidePic
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                sourceSize: Qt.size(94, 130)
+                sourceSize.width: 94
+                sourceSize.height: 130
             }
             Rectangle {
                 anchors.fill: parent
                 radius: 4
-                color: index === strip.controller.currentBannerIndex ? "transparent" : Qt.rgba(0, 0, 0, 0.5)
-                border.width: index === strip.controller.currentBannerIndex ? 2 : 0
+                color: thumb.index === CategoryController.currentBannerIndex ? "transparent" : Qt.rgba(0, 0, 0, 0.5)
+                border.width: thumb.index === CategoryController.currentBannerIndex ? 2 : 0
                 border.color: Theme.primary
             }
-            HoverHandler { onHoveredChanged: if (hovered) strip.controller.onClickMiniBanner(index) }
+            HoverHandler { onHoveredChanged: if (hovered) CategoryController.onClickMiniBanner(thumb.index) }
         }
-        function report() { strip.controller.updateMiniBannerMetrics(contentX, width, Math.max(0, contentWidth - width)) }
+        function report() { CategoryController.updateMiniBannerMetrics(contentX, width, Math.max(0, contentWidth - width)) }
         onContentXChanged: report()
         onContentWidthChanged: report()
         onWidthChanged: report()
         NumberAnimation { id: stripScroll; target: thumbs; property: "contentX"; duration: 300; easing.type: Easing.InOutQuad }
         Connections {
-            target: strip.controller
+            target: CategoryController
             function onMiniBannerTargetChanged() {
-                stripScroll.to = strip.controller.miniBannerTarget
+                stripScroll.to = CategoryController.miniBannerTarget
                 stripScroll.restart()
             }
         }
@@ -61,9 +64,9 @@ Row {
     Rectangle {
         width: 48; height: 48; radius: 24
         anchors.verticalCenter: parent.verticalCenter
-        visible: strip.controller.rightButton
+        visible: CategoryController.rightButton
         color: Qt.rgba(0, 0, 0, 0.5)
         Text { anchors.centerIn: parent; text: "›"; color: "white"; font.pixelSize: 26 }
-        TapHandler { onTapped: strip.controller.miniBannerScrollToRight() }
+        TapHandler { onTapped: CategoryController.miniBannerScrollToRight() }
     }
 }

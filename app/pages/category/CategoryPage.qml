@@ -9,18 +9,16 @@ Rectangle {
     color: Theme.background
     clip: true
 
-    readonly property var controller: CategoryController
-
     BusyIndicator {
         anchors.centerIn: parent
-        running: page.controller.loading
+        running: CategoryController.loading
         visible: running
     }
 
     Text {
         objectName: "categoryEmpty"
         anchors.centerIn: parent
-        visible: !page.controller.loading && page.controller.isCategoryEmpty
+        visible: !CategoryController.loading && CategoryController.isCategoryEmpty
         text: Tr.t("没有内容哦")
         color: Theme.textTertiary
         font.family: Theme.fontFamily
@@ -30,10 +28,10 @@ Rectangle {
     Flickable {
         id: scroller
         anchors.fill: parent
-        visible: !page.controller.loading && !page.controller.isCategoryEmpty
+        anchors.rightMargin: sideBar.trackWidth
+        visible: !CategoryController.loading && !CategoryController.isCategoryEmpty
         contentHeight: content.height + 40
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: 15 }
 
         Column {
             id: content
@@ -42,20 +40,30 @@ Rectangle {
 
             CategoryBannerWidget {
                 width: parent.width
-                visible: page.controller.banners.length > 0
-                controller: page.controller
+                visible: CategoryController.banners.length > 0
             }
 
             Repeater {
-                model: page.controller.sessions
+                model: CategoryController.sessions
                 delegate: CategoryItemWidget {
+                    required property var modelData
+                    required property int index
                     x: 40
-                    width: content.width - 80
+                    width: parent ? parent.width - 80 : 0
                     session: modelData
                     sessionIndex: index
-                    controller: page.controller
                 }
             }
         }
+    }
+
+    CustomSideScrollbar {
+        id: sideBar
+        objectName: "categoryScrollbar"
+        flickable: scroller
+        visible: scroller.visible
+        anchors.right: page.right
+        trackWidth: 15
+        thumbRadius: 0
     }
 }

@@ -118,10 +118,14 @@ QVariantList CategoryController::bannersForView() const {
 QVariantList CategoryController::sessionsForView() const {
     QVariantList out;
     if (!m_category) return out;
-    for (const CategorySession& s : m_category->list) {
+    for (qsizetype si = 0; si < m_category->list.size(); ++si) {
+        const CategorySession& s = m_category->list[si];
         QVariantList videos;
         for (const CategoryVideo& v : s.list) {
-            videos << QVariantMap{{QStringLiteral("title"), v.title()},
+            // A card's click names its session and place (onClickItem).
+            videos << QVariantMap{{QStringLiteral("sessionIndex"), int(si)},
+                                  {QStringLiteral("videoIndex"), int(videos.size())},
+                                  {QStringLiteral("title"), v.title()},
                                   {QStringLiteral("poster"), v.poster()},
                                   {QStringLiteral("brief"), v.brief()},
                                   {QStringLiteral("tags"), v.tagsStr()},

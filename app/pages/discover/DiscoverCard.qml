@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // A ranking card: background picture, the first three posters, the first titles with places.
@@ -10,19 +9,21 @@ Item {
     property bool rankStyle: false
     property bool overlay: false
     property int cardIndex: -1
-    property DiscoverHoverState hoverState
-    signal clicked()
+    property DiscoverHoverState hoverState: DiscoverController.hover
 
     readonly property var ranks: item ? item.ranks : []
     readonly property int titleRows: overlay ? 6 : 3
     readonly property int titleSize: overlay ? 10 : 15
     readonly property int placeWidth: overlay ? 10 : 16
+    // The enlarged copy is shown at 1.4 times its size.
+    readonly property real decodeScale: overlay ? 1.4 : 1
 
     opacity: !overlay && hoverState && hoverState.hoveredIndex === cardIndex && !hoverState.isExiting
              && hoverState.exitingIndex !== cardIndex ? 0 : 1
 
-    Component.onCompleted: if (!overlay) page.registerCard(cardIndex, card)
-    Component.onDestruction: if (!overlay) page.registerCard(cardIndex, null)
+    Component.onCompleted: if (!overlay) hoverState.registerCard(cardIndex, card)
+    // At shutdown the controller (and its hover state) may go before the page.
+    Component.onDestruction: if (!overlay && hoverState) hoverState.unregisterCard(cardIndex, card)
 
     Rectangle {
         anchors.fill: parent
@@ -34,7 +35,8 @@ Item {
             source: card.item ? card.item.backgroundUrl : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize.width: card.width
+            sourceSize.width: card.width * card.decodeScale
+            sourceSize.height: card.height * card.decodeScale
         }
     }
 
@@ -49,7 +51,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             bottomPadding: 16
-            Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize: Qt.size(21, 21) }
+            Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize.width: 21; sourceSize.height: 21 }
             Text {
                 text: card.item ? card.item.name : ""
                 color: Qt.rgba(1, 1, 1, 0.5)
@@ -57,7 +59,7 @@ Item {
                 font.pixelSize: card.overlay ? 12 : 18
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize: Qt.size(21, 21); mirror: true }
+            Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize.width: 21; sourceSize.height: 21; mirror: true }
         }
 
         // Posters of the first three entries; a missing one leaves its slot empty.
@@ -66,18 +68,21 @@ Item {
             spacing: 10
             width: parent.width
             Repeater {
-                model: 3
+                // A slot per place; a missing entry or an empty poster leaves it empty.
+                model: card.item ? card.item.posters.map(pic => ({ pic: pic, scale: card.decodeScale })) : []
                 delegate: Item {
-                    width: (posters.width - 20) / 3
+                    id: slot
+                    required property var modelData
+                    width: parent ? (parent.width - 20) / 3 : 0
                     height: width * 4 / 3
                     Image {
                         anchors.fill: parent
-                        readonly property var entry: index < card.ranks.length ? card.ranks[index] : null
-                        source: entry ? entry.vodPic : ""
-                        visible: source != ""
+                        source: slot.modelData.pic
+                        visible: slot.modelData.pic.length > 0
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        sourceSize.width: width
+                        sourceSize.width: slot.width * slot.modelData.scale
+                        sourceSize.height: slot.height * slot.modelData.scale
                     }
                 }
             }
@@ -97,42 +102,42 @@ Item {
                 width: parent.width
                 spacing: card.overlay ? 2 : 6
                 Repeater {
-                    model: Math.min(card.ranks.length, card.titleRows)
+                    // Everything a row shows comes with it: a row cannot reach the card.
+                    model: card.ranks.slice(0, card.titleRows).map((rank, i) => ({
+                        place: i + 1, name: rank.vodName, rankStyle: card.rankStyle,
+                        size: card.titleSize, placeWidth: card.placeWidth
+                    }))
                     delegate: Row {
+                        id: titleRow
+                        required property var modelData
                         spacing: 6
-                        width: titles.width
+                        width: parent ? parent.width : 0
                         Item {
-                            width: card.placeWidth
+                            width: titleRow.modelData.placeWidth
                             height: name.height
                             Text {
-                                id: place
                                 anchors.fill: parent
-                                text: index + 1
+                                text: titleRow.modelData.place
                                 font.family: Theme.fontFamily
-                                font.pixelSize: card.titleSize
+                                font.pixelSize: titleRow.modelData.size
                                 font.bold: true
                                 color: "white"
-                                visible: card.rankStyle
+                                visible: titleRow.modelData.rankStyle
                             }
-                            LinearGradient {
-                                anchors.fill: place
-                                source: place
-                                visible: !card.rankStyle
-                                start: Qt.point(0, 0)
-                                end: Qt.point(0, place.height)
-                                gradient: Gradient {
-                                    GradientStop { position: 0; color: index === 0 ? "#FFFF4A4A" : index === 1 ? "#FFFF7A2E" : index === 2 ? "#FFFFE14D" : "#FF999999" }
-                                    GradientStop { position: 1; color: index === 0 ? "#FF2A1518" : index === 1 ? "#FF2E1F16" : index === 2 ? "#FF2A2614" : "#FF25252C" }
-                                }
+                            DiscoverPlaceNumber {
+                                visible: !titleRow.modelData.rankStyle
+                                place: titleRow.modelData.place
+                                pixelSize: titleRow.modelData.size
+                                textBaseline: name.baselineOffset
                             }
                         }
                         Text {
                             id: name
-                            width: titles.width - card.placeWidth - 6
-                            text: card.ranks[index].vodName
+                            width: titleRow.width - titleRow.modelData.placeWidth - 6
+                            text: titleRow.modelData.name
                             color: Theme.textPrimary
                             font.family: Theme.fontFamily
-                            font.pixelSize: card.titleSize
+                            font.pixelSize: titleRow.modelData.size
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -151,5 +156,5 @@ Item {
             else card.hoverState.leave(card.cardIndex, card.item.cateId, card.item.name)
         }
     }
-    TapHandler { enabled: !card.overlay; onTapped: card.clicked() }
+    TapHandler { enabled: !card.overlay; onTapped: if (card.item) DiscoverController.onClickItem(card.item.cateId) }
 }

@@ -7,7 +7,7 @@ Item {
     id: copy
     property Item board
     property Item boardArea
-    property Item card
+    property DiscoverCard card
     property DiscoverHoverState hoverState
     property bool shown: false
     property bool growing: true
@@ -19,7 +19,7 @@ Item {
     height: card ? card.height : 0
 
     readonly property point place: {
-        if (!card || !boardArea)
+        if (!card || !boardArea || !copy.hoverState)
             return Qt.point(0, 0)
         void board.contentY // follow the scroll
         const p = card.mapToItem(boardArea, 0, 0)
@@ -33,7 +33,7 @@ Item {
     // A new card starts from the other end of its animation: growing copies from 1.0,
     // shrinking ones from 1.4; opacity follows the scale while shrinking.
     scale: 1.0
-    opacity: growing ? 1 : hoverState.exitOpacity(scale)
+    opacity: growing || !hoverState ? 1 : hoverState.exitOpacity(scale)
     Behavior on scale { id: scaleBehavior; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     function jumpTo(value) {
         scaleBehavior.enabled = false
@@ -44,13 +44,11 @@ Item {
     onGrowingChanged: scale = visible && growing ? 1.4 : 1.0
     onVisibleChanged: if (visible) scale = growing ? 1.4 : 1.0; else jumpTo(1.0)
 
-    Loader {
+    DiscoverCard {
         anchors.fill: parent
-        active: copy.visible
-        sourceComponent: DiscoverCard {
-            item: copy.card ? copy.card.item : null
-            rankStyle: copy.card ? copy.card.rankStyle : false
-            overlay: true
-        }
+        visible: copy.visible
+        item: copy.card ? copy.card.item : null
+        rankStyle: copy.card ? copy.card.rankStyle : false
+        overlay: true
     }
 }

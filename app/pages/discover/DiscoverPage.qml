@@ -9,21 +9,20 @@ Rectangle {
     color: Theme.background
     clip: true
 
-    readonly property var controller: DiscoverController
-    Component.onCompleted: controller.onReady()
+    Component.onCompleted: DiscoverController.onReady()
 
-    DiscoverHoverState { id: hover }
+    readonly property DiscoverHoverState hover: DiscoverController.hover
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: page.controller.loading
+        running: DiscoverController.loading
         visible: running
     }
 
     Text {
         objectName: "discoverEmpty"
         anchors.centerIn: parent
-        visible: !page.controller.loading && page.controller.isEmpty
+        visible: !DiscoverController.loading && DiscoverController.isEmpty
         text: Tr.t("没有内容哦")
         color: Theme.textTertiary
         font.family: Theme.fontFamily
@@ -36,14 +35,10 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 40
         anchors.rightMargin: 40
-        visible: !page.controller.loading && !page.controller.isEmpty
+        visible: !DiscoverController.loading && !DiscoverController.isEmpty
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: 15; policy: ScrollBar.AsNeeded }
-
-        readonly property real cardWidth: DiscoverGrid.cardWidth(width)
-        readonly property int columns: DiscoverGrid.columns(width)
 
         Column {
             id: column
@@ -51,64 +46,49 @@ Rectangle {
             topPadding: 40
 
             Repeater {
-                model: page.controller.sections
+                model: DiscoverController.sections
                 delegate: DiscoverSectionModule {
-                    width: column.width
-                    module: modelData
-                    baseIndex: index * 1000
-                    rankStyle: false
-                    columns: board.columns
-                    cardWidth: board.cardWidth
-                    hoverState: hover
-                    onCardClicked: cateId => page.controller.onClickItem(cateId)
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    sectionData: modelData
                 }
             }
             Repeater {
-                model: page.controller.ranks
+                model: DiscoverController.ranks
                 delegate: DiscoverSectionModule {
-                    width: column.width
-                    module: modelData
-                    baseIndex: 100000 + index * 1000
-                    rankStyle: true
-                    columns: board.columns
-                    cardWidth: board.cardWidth
-                    hoverState: hover
-                    onCardClicked: cateId => page.controller.onClickItem(cateId)
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    sectionData: modelData
                 }
             }
         }
+    }
+
+    // In the board's right margin, beside the cards.
+    CustomSideScrollbar {
+        objectName: "discoverScrollbar"
+        flickable: board
+        visible: board.visible
+        anchors.right: page.right
+        trackWidth: 15
+        thumbRadius: 0
     }
 
     // Overlay copies: the shrinking card first, the hovered one on top. They take no input.
     DiscoverOverlayCopy {
         board: board
         boardArea: page
-        hoverState: hover
-        card: page.findCard(hover.exitingIndex)
-        shown: hover.exitingIndex >= 0
+        hoverState: page.hover
+        card: page.hover ? page.hover.exitingCard as DiscoverCard : null
+        shown: page.hover !== null && page.hover.exitingIndex >= 0
         growing: false
     }
     DiscoverOverlayCopy {
         board: board
         boardArea: page
-        hoverState: hover
-        card: page.findCard(hover.hoveredIndex)
-        shown: hover.hoveredIndex >= 0
-        growing: !hover.isExiting
-    }
-
-    function findCard(cardIndex) {
-        if (cardIndex < 0)
-            return null
-        return page.cardRegistry[cardIndex] || null
-    }
-    property var cardRegistry: ({})
-    function registerCard(cardIndex, item) {
-        const copy = Object.assign({}, cardRegistry)
-        if (item)
-            copy[cardIndex] = item
-        else
-            delete copy[cardIndex]
-        cardRegistry = copy
+        hoverState: page.hover
+        card: page.hover ? page.hover.hoveredCard as DiscoverCard : null
+        shown: page.hover !== null && page.hover.hoveredIndex >= 0
+        growing: page.hover !== null && !page.hover.isExiting
     }
 }

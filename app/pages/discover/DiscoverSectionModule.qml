@@ -4,13 +4,8 @@ import Velmoro
 // One titled module: the title between wheat ears, then the grid of cards.
 Column {
     id: module
-    property var module
-    property int baseIndex: 0
-    property bool rankStyle: false
-    property int columns: 1
-    property real cardWidth: 220
-    property DiscoverHoverState hoverState
-    signal cardClicked(int cateId)
+    // {name, items: [{cateId, name, backgroundUrl, ranks, cardIndex, rankStyle}]}
+    property var sectionData
 
     spacing: 30
     bottomPadding: 40
@@ -27,7 +22,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            text: module.module ? module.module.name : ""
+            text: module.sectionData ? module.sectionData.name : ""
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 26
@@ -43,19 +38,19 @@ Column {
     }
 
     Grid {
-        columns: module.columns
+        width: module.width
+        columns: DiscoverGrid.columns(module.width)
         rowSpacing: DiscoverGrid.spacing
         columnSpacing: DiscoverGrid.spacing
         Repeater {
-            model: module.module ? module.module.items : []
+            model: module.sectionData ? module.sectionData.items : []
             delegate: DiscoverCard {
-                width: module.cardWidth
-                height: module.cardWidth / DiscoverGrid.aspect
+                required property var modelData
+                width: DiscoverGrid.cardWidth(parent ? parent.width : 0)
+                height: width / DiscoverGrid.aspect
                 item: modelData
-                rankStyle: module.rankStyle
-                cardIndex: module.baseIndex + index
-                hoverState: module.hoverState
-                onClicked: module.cardClicked(modelData.cateId)
+                rankStyle: modelData.rankStyle
+                cardIndex: modelData.cardIndex
             }
         }
     }

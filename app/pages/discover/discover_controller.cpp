@@ -11,11 +11,16 @@ namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcDiscover, "DiscoverController")
 
-QVariantList sectionsView(const QList<DiscoverSection>& sections) {
+// Every card gets its place on the board (the hover state's key) and its style.
+QVariantList sectionsView(const QList<DiscoverSection>& sections, int firstIndex, bool rankStyle) {
     QVariantList out;
-    for (const DiscoverSection& s : sections) {
+    for (qsizetype m = 0; m < sections.size(); ++m) {
+        const DiscoverSection& s = sections[m];
         QVariantList items;
         for (const DiscoverItem& item : s.list) {
+            // Three poster slots; a missing entry or an empty address leaves its slot empty.
+            QStringList posters;
+            for (qsizetype i = 0; i < 3; ++i) posters << (i < item.ranks.size() ? item.ranks[i].vodPic : QString());
             QVariantList ranks;
             for (const DiscoverRank& r : item.ranks)
                 ranks << QVariantMap{{QStringLiteral("vodId"), r.vodId},
@@ -27,7 +32,10 @@ QVariantList sectionsView(const QList<DiscoverSection>& sections) {
                                  {QStringLiteral("backgroundUrl"), item.backgroundUrl.isEmpty()
                                                                        ? QString::fromLatin1(DiscoverController::kDefaultCover)
                                                                        : item.backgroundUrl},
-                                 {QStringLiteral("ranks"), ranks}};
+                                 {QStringLiteral("ranks"), ranks},
+                                 {QStringLiteral("posters"), posters},
+                                 {QStringLiteral("cardIndex"), firstIndex + int(m) * 1000 + int(items.size())},
+                                 {QStringLiteral("rankStyle"), rankStyle}};
         }
         out << QVariantMap{{QStringLiteral("name"), s.name}, {QStringLiteral("items"), items}};
     }
@@ -37,7 +45,9 @@ QVariantList sectionsView(const QList<DiscoverSection>& sections) {
 
 DiscoverController::DiscoverController(QObject* parent)
     : QObject(parent)
-    , m_request([] { return Api::discoverGetIndex(); }) {}
+    , m_request([] { return Api::discoverGetIndex(); }) {
+    QJSEngine::setObjectOwnership(&m_hover, QJSEngine::CppOwnership);
+}
 
 DiscoverController* DiscoverController::create(QQmlEngine*, QJSEngine*) {
     static_assert(!std::is_default_constructible_v<DiscoverController>, "QML would construct its own instance");
@@ -68,8 +78,8 @@ QCoro::Task<> DiscoverController::load() {
     setLoading(false);
 }
 
-QVariantList DiscoverController::sectionsForView() const { return sectionsView(section()); }
-QVariantList DiscoverController::ranksForView() const { return sectionsView(rank()); }
+QVariantList DiscoverController::sectionsForView() const { return sectionsView(section(), 0, false); }
+QVariantList DiscoverController::ranksForView() const { return sectionsView(rank(), 100000, true); }
 
 void DiscoverController::onClickItem(int cateId) {
     if (RootController::isRegistered()) RootController::to().selectRank(cateId);

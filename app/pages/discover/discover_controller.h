@@ -3,6 +3,7 @@
 #include "common/apis/api_result.h"
 #include "common/models/discover.h"
 #include "common/utils/registry.h"
+#include "pages/discover/discover_hover_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -23,6 +24,8 @@ class DiscoverController : public QObject, public Registered<DiscoverController>
     // [{name, items: [{cateId, name, backgroundUrl, ranks: [{vodId, tId, vodName, vodPic}]}]}]
     Q_PROPERTY(QVariantList sections READ sectionsForView NOTIFY discoverChanged)
     Q_PROPERTY(QVariantList ranks READ ranksForView NOTIFY discoverChanged)
+    // Which card of the board is lifted; the page has one board.
+    Q_PROPERTY(velmoro::DiscoverHoverState* hover READ hover CONSTANT)
 public:
     static constexpr auto kDefaultCover = "qrc:/assets/images/img_default_rank_cover.jpg";
 
@@ -44,6 +47,8 @@ public:
     QVariantList sectionsForView() const;
     QVariantList ranksForView() const;
 
+    DiscoverHoverState* hover() { return &m_hover; }
+
     // Any card opens the rank page of its category.
     Q_INVOKABLE void onClickItem(int cateId);
 
@@ -58,6 +63,7 @@ private:
     bool m_loading = true;
     bool m_started = false;
     std::optional<Discover> m_discover;
+    DiscoverHoverState m_hover;
 };
 
 } // namespace velmoro

@@ -10,6 +10,18 @@ namespace velmoro {
 DiscoverHoverState::DiscoverHoverState(QObject* parent)
     : QObject(parent) {}
 
+void DiscoverHoverState::registerCard(int index, QQuickItem* card) {
+    m_cards.insert(index, card);
+    Q_EMIT changed();
+}
+
+void DiscoverHoverState::unregisterCard(int index, QQuickItem* card) {
+    // A rebuilt grid may have registered the new card under the same place already.
+    if (m_cards.value(index) != card) return;
+    m_cards.remove(index);
+    Q_EMIT changed();
+}
+
 void DiscoverHoverState::enter(int index, int cateId, const QString& name) {
     ++m_exitGeneration; // cancels a pending hide
     const Card card{index, cateId, name};

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QSizeF>
 #include <QString>
@@ -17,6 +20,9 @@ class DiscoverHoverState : public QObject {
     Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY changed)
     Q_PROPERTY(int exitingIndex READ exitingIndex NOTIFY changed)
     Q_PROPERTY(bool isExiting READ isExiting NOTIFY changed)
+    // The grid's cards behind the two copies; null while such a card is not laid out.
+    Q_PROPERTY(QObject* hoveredCard READ hoveredCard NOTIFY changed)
+    Q_PROPERTY(QObject* exitingCard READ exitingCard NOTIFY changed)
 public:
     static constexpr int kLeaveDelayMs = 50;
     static constexpr int kAnimationMs = 150;
@@ -33,6 +39,12 @@ public:
     Q_INVOKABLE void leave(int index, int cateId, const QString& name);
     // The card in the grid hides while its enlarged copy stands above it.
     Q_INVOKABLE bool isHiddenInGrid(int index) const;
+
+    // The grid's cards tell where they are, so that a copy can be laid over its card.
+    Q_INVOKABLE void registerCard(int index, QQuickItem* card);
+    Q_INVOKABLE void unregisterCard(int index, QQuickItem* card);
+    QObject* hoveredCard() const { return cardAt(m_hovered.index); }
+    QObject* exitingCard() const { return cardAt(m_exiting.index); }
 
     // Where the overlay copy goes: the card's place, clamped so that the copy scaled by 1.4
     // about its centre stays inside the board.
@@ -55,6 +67,9 @@ private:
         }
     };
 
+    QQuickItem* cardAt(int index) const { return index < 0 ? nullptr : m_cards.value(index).data(); }
+
+    QHash<int, QPointer<QQuickItem>> m_cards;
     Card m_hovered;
     Card m_exiting;
     bool m_isExiting = false;

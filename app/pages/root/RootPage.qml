@@ -59,7 +59,7 @@ Rectangle {
                             if (url.length > 0)
                                 setSource(url)
                             else
-                                setSource("SectionPlaceholder.qml", { title: UiText.t(page.sectionTitles[index]) })
+                                setSource("SectionPlaceholder.qml", { title: Tr.t(page.sectionTitles[index]) })
                         }
                     }
                 }

@@ -2,8 +2,8 @@
 
 #include "common/models/channel.h"
 #include "common/services/fullscreen_service.h"
+#include "common/services/translation_service.h"
 #include "common/widgets/loading.h"
-#include "common/widgets/ui_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -227,7 +227,7 @@ void RootController::startPictureInPicture(int sourceValue) {
     try {
         const SectionHooks& player = hooks(sectionOf(source));
         if (!player.isPlaying || !player.isPlaying()) {
-            m_toast(uiText("请先播放视频"));
+            m_toast(trText(QStringLiteral("请先播放视频")));
             return;
         }
         setPip(true, source);
@@ -235,7 +235,7 @@ void RootController::startPictureInPicture(int sourceValue) {
         Q_EMIT pipPositionChanged();
     } catch (const std::exception& e) {
         qCWarning(lcRoot) << "picture-in-picture failed:" << e.what();
-        m_toast(uiText("开启画中画失败"));
+        m_toast(trText(QStringLiteral("开启画中画失败")));
     }
 }
 

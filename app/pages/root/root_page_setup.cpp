@@ -47,6 +47,26 @@ void RootPageSetup::beforeBuild() {
             const UserStore* users = Registry::find<UserStore>();
             return users && users->isUser();
         };
+        toolBar.effects().logout = [] {
+            CrashGuard::spawn([]() -> QCoro::Task<> {
+                if (UserStore* users = Registry::find<UserStore>()) co_await users->logout();
+            });
+        };
+        if (UserStore* users = Registry::find<UserStore>()) {
+            auto follow = [users, &toolBar] {
+                toolBar.setProfile({
+                    .isUser = users->isUser(),
+                    .loading = users->isUserLoading(),
+                    .displayName = users->displayUsernameText(),
+                    .id = users->userInfo().idText(),
+                    .pic = users->userInfo().picText(),
+                    .builtInAvatar = users->userAvatar(),
+                });
+            };
+            QObject::connect(users, &UserStore::userInfoChanged, &toolBar, follow);
+            QObject::connect(users, &UserStore::userAvatarChanged, &toolBar, follow);
+            follow();
+        }
         toolBar.onInit();
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
         objectName: "sideBarDiscover"
         width: parent.width
         height: Theme.sideBarRowHeight
-        text: UiText.t("发现")
+        text: Tr.t("发现")
         selected: SideBarController.isDiscoverSelected
         onClicked: SideBarController.onSelectDiscover()
     }
@@ -29,7 +29,7 @@ Rectangle {
             required property var modelData
             required property int index
             objectName: "sideBarChannel" + index
-            width: list.width
+            width: ListView.view.width
             height: Theme.sideBarRowHeight
             text: modelData.name
             selected: SideBarController.selectedChannelIndex === index
@@ -78,7 +78,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     objectName: "microChannel" + index
-                    width: flyout.width
+                    width: parent ? parent.width : 0
                     height: Theme.sideBarRowHeight
                     text: modelData.name
                     selected: SideBarController.selectedMicroChannelIndex === index

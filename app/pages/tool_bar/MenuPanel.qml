@@ -20,13 +20,13 @@ Rectangle {
         y: 8
         width: parent.width
         Repeater {
-            model: ToolBarController.menuLabels
+            model: ToolBarController.menuKeys
             HoverText {
                 required property string modelData
                 required property int index
-                width: column.width
+                width: parent ? parent.width : 0
                 height: 40
-                text: modelData
+                text: Tr.t(modelData)
                 pixelSize: 14
                 normalColor: Theme.textPrimary
                 onClicked: ToolBarController.onMenuTap(index)

@@ -14,7 +14,7 @@ Rectangle {
     Text {
         id: heading
         x: 18; y: 16
-        text: UiText.t("热门搜索：")
+        text: Tr.t("热门搜索：")
         color: Theme.textSecondary
         font.family: Theme.fontFamily
         font.pixelSize: 14
@@ -25,6 +25,7 @@ Rectangle {
         clip: true
         model: ToolBarController.hotKeywords
         delegate: Rectangle {
+            id: hotRow
             required property string modelData
             required property int index
             width: ListView.view.width
@@ -35,11 +36,11 @@ Rectangle {
                 x: 18
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20; height: 20; radius: 4
-                color: index < 3 ? Theme.accent : "#4A4B52"
+                color: hotRow.index < 3 ? Theme.accent : "#4A4B52"
                 Text {
                     anchors.centerIn: parent
-                    text: index + 1
-                    color: index < 3 ? "#0A0B0E" : Theme.textPrimary
+                    text: hotRow.index + 1
+                    color: hotRow.index < 3 ? "#0A0B0E" : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.bold: true
@@ -47,14 +48,14 @@ Rectangle {
             }
             Text {
                 anchors { left: badge.right; leftMargin: 12; right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
-                text: modelData
+                text: hotRow.modelData
                 elide: Text.ElideRight
                 color: rowHover.hovered ? Theme.accent : Theme.textPrimary
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
             }
             HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: ToolBarController.onSearch(modelData) }
+            TapHandler { onTapped: ToolBarController.onSearch(hotRow.modelData) }
         }
     }
 }

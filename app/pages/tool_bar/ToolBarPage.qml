@@ -25,7 +25,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         height: 40
         width: 132
-        sourceSize: Qt.size(264, 80)
+        sourceSize.width: 264; sourceSize.height: 80
         source: "qrc:/assets/images/logo.svg"
         fillMode: Image.PreserveAspectFit
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -70,20 +70,21 @@ Item {
             clip: true
             spacing: 0
             HoverSvgIconLabelAnimation {
-                visible: false // invite-for-ad-free is off until the invitation store says otherwise
-                icon: "invite"; label: UiText.t("邀请好友")
+                objectName: "shortcutInvite"
+                visible: ToolBarController.inviteShown
+                icon: "invite"; label: Tr.t("邀请好友")
                 onClicked: ToolBarController.onInvite()
                 Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: true
             }
             HoverSvgIconLabelAnimation {
                 objectName: "shortcutHistory"
-                icon: "history"; label: UiText.t("看过")
+                icon: "history"; label: Tr.t("看过")
                 onClicked: ToolBarController.onHistory()
                 Layout.fillWidth: true
             }
             HoverSvgIconLabelAnimation {
                 objectName: "shortcutCollection"
-                icon: "collection"; label: UiText.t("收藏")
+                icon: "collection"; label: Tr.t("收藏")
                 onClicked: ToolBarController.onCollection()
                 Layout.fillWidth: true
             }
@@ -91,18 +92,21 @@ Item {
                 id: profileAnchor
                 objectName: "profileIcon"
                 Layout.fillWidth: true
+                implicitWidth: 40
                 implicitHeight: 40
+                // The device account shows the outline; a phone account its picture.
+                ProfileAvatar {
+                    anchors.centerIn: parent
+                    width: 24; height: 24
+                    radius: 12
+                    source: ToolBarController.isUser ? ToolBarController.profileAvatar : ""
+                    loading: ToolBarController.isUser && ToolBarController.profileLoading
+                }
                 Rectangle {
                     anchors.centerIn: parent
-                    width: 30; height: 30; radius: 15
-                    color: Theme.surfaceRaised
-                    border.color: profileHover.hovered ? Theme.accent : Theme.divider
-                    Image {
-                        anchors.centerIn: parent
-                        width: 20; height: 20
-                        sourceSize: Qt.size(40, 40)
-                        source: "qrc:/assets/icons/person.svg"
-                    }
+                    width: 28; height: 28; radius: 14
+                    color: "transparent"
+                    border.color: profileHover.hovered ? Theme.accent : "transparent"
                 }
                 HoverHandler {
                     id: profileHover
@@ -113,8 +117,9 @@ Item {
                 TapHandler { onTapped: ToolBarController.onProfileIcon() }
             }
             HoverSvgIconLabelAnimation {
+                objectName: "shortcutDirect"
                 visible: ToolBarController.directLink.length > 0
-                icon: "direct"; label: UiText.t("回家的路")
+                icon: "direct"; label: Tr.t("回家的路")
                 onClicked: ToolBarController.onDirectTap()
                 Layout.fillWidth: true
             }
@@ -135,13 +140,13 @@ Item {
             }
             IconButton {
                 objectName: "toolBarMinimise"
-                icon: "minimise"; tip: UiText.t("最小化")
+                icon: "minimise"; tip: Tr.t("最小化")
                 onClicked: ToolBarController.onMini()
             }
             IconButton {
                 objectName: "toolBarMaximise"
                 icon: FullscreenService.isFullscreen ? "restore" : "maximise"
-                tip: FullscreenService.isFullscreen ? UiText.t("还原") : UiText.t("最大化")
+                tip: FullscreenService.isFullscreen ? Tr.t("还原") : Tr.t("最大化")
                 onClicked: ToolBarController.onFullScreen()
             }
             IconButton {

@@ -3,8 +3,8 @@
 #include "common/apis/api.h"
 #include "common/routers/app_navigator.h"
 #include "common/services/fullscreen_service.h"
+#include "common/services/translation_service.h"
 #include "common/widgets/alert_utils.h"
-#include "common/widgets/ui_text.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
@@ -241,6 +242,35 @@ void ToolBarController::onProfileIcon() {
 
 void ToolBarController::onMenu() { showOverlay(Menu); }
 
+void ToolBarController::onProfileAction() {
+    hideOverlay();
+    if (m_profile.isUser) {
+        if (m_effects.logout) m_effects.logout();
+    } else {
+        m_effects.pushRoute(QStringLiteral("/auth"));
+    }
+}
+
+void ToolBarController::setProfile(const UserProfile& profile) {
+    if (profile == m_profile) return;
+    m_profile = profile;
+    Q_EMIT profileChanged();
+}
+
+QString ToolBarController::profileAvatar() const {
+    if (!m_profile.pic.isEmpty()) return m_profile.pic;
+    const QString asset = m_profile.builtInAvatar;
+    if (!asset.isEmpty() && QFile::exists(QStringLiteral(":/") + asset))
+        return QStringLiteral("qrc:/") + asset;
+    return {};
+}
+
+void ToolBarController::setInviteShown(bool shown) {
+    if (shown == m_inviteShown) return;
+    m_inviteShown = shown;
+    Q_EMIT inviteShownChanged();
+}
+
 void ToolBarController::onMenuTap(int setting) {
     hideOverlay();
     switch (setting) {
@@ -253,8 +283,8 @@ void ToolBarController::onMenuTap(int setting) {
     }
 }
 
-QStringList ToolBarController::menuLabels() const {
-    return {uiText("简繁转换"), uiText("意见反馈"), uiText("关于我们")};
+QStringList ToolBarController::menuKeys() {
+    return {QStringLiteral("简繁转换"), QStringLiteral("意见反馈"), QStringLiteral("关于我们")};
 }
 
 void ToolBarController::onMini() {
@@ -282,7 +312,8 @@ void ToolBarController::onCloseApp() {
     CrashGuard::spawn([self]() -> QCoro::Task<> {
         if (!self) co_return;
         const bool confirmed =
-            co_await self->m_effects.confirm(uiText("取消"), uiText("确定"), uiText("确定要退出吗？"));
+            co_await self->m_effects.confirm(trText(QStringLiteral("取消")), trText(QStringLiteral("确定")),
+                                             trText(QStringLiteral("确定要退出吗？")));
         if (self && confirmed) self->m_effects.closeWindow();
     });
 }

@@ -30,7 +30,14 @@ class ToolBarController : public QObject, public Registered<ToolBarController> {
     Q_PROPERTY(bool searchPanelShown READ searchPanelShown NOTIFY overlaysChanged)
     Q_PROPERTY(bool menuPanelShown READ menuPanelShown NOTIFY overlaysChanged)
     Q_PROPERTY(bool profilePanelShown READ profilePanelShown NOTIFY overlaysChanged)
-    Q_PROPERTY(QStringList menuLabels READ menuLabels CONSTANT)
+    // Text keys of the menu entries in MenuSetting order; the view translates them.
+    Q_PROPERTY(QStringList menuKeys READ menuKeys CONSTANT)
+    Q_PROPERTY(bool isUser READ isUser NOTIFY profileChanged)
+    Q_PROPERTY(bool profileLoading READ profileLoading NOTIFY profileChanged)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY profileChanged)
+    Q_PROPERTY(QString profileId READ profileId NOTIFY profileChanged)
+    Q_PROPERTY(QString profileAvatar READ profileAvatar NOTIFY profileChanged)
+    Q_PROPERTY(bool inviteShown READ inviteShown NOTIFY inviteShownChanged)
 public:
     enum OverlayType { Search = 0, Menu, Profile };
     Q_ENUM(OverlayType)
@@ -59,6 +66,18 @@ public:
         std::function<bool()> isUser;
         std::function<void(const QString& route)> pushRoute;
         std::function<void()> hideKeyboard;
+        std::function<void()> logout;
+    };
+
+    // What the profile icon and panel show of the session (UserStore).
+    struct UserProfile {
+        bool isUser = false; // a phone account, not the device account
+        bool loading = true;
+        QString displayName;
+        QString id;
+        QString pic;           // the record's picture address
+        QString builtInAvatar; // asset path of the avatar chosen on this computer
+        bool operator==(const UserProfile&) const = default;
     };
 
     explicit ToolBarController(QObject* parent);
@@ -82,10 +101,23 @@ public:
     bool menuPanelShown() const { return m_shown[Menu]; }
     bool profilePanelShown() const { return m_shown[Profile]; }
     bool isShown(OverlayType type) const { return m_shown[type]; }
-    QStringList menuLabels() const;
+    static QStringList menuKeys();
     bool rotationRunning() const { return m_rotation.isActive(); }
 
     void setHotSearches(QList<SearchHot> hots);
+    void setRotationInterval(int ms) { m_rotation.setInterval(ms); }
+
+    void setProfile(const UserProfile& profile);
+    const UserProfile& profile() const { return m_profile; }
+    bool isUser() const { return m_profile.isUser; }
+    bool profileLoading() const { return m_profile.loading; }
+    QString profileName() const { return m_profile.displayName; }
+    QString profileId() const { return m_profile.id; }
+    // The record's picture, else the built-in avatar when it ships with the client, else "".
+    QString profileAvatar() const;
+    // Invite-for-ad-free as the invitation information says; the shortcut shows only then.
+    void setInviteShown(bool shown);
+    bool inviteShown() const { return m_inviteShown; }
 
     Q_INVOKABLE void markResizing();
     Q_INVOKABLE void onSearchFocusChanged(bool focused);
@@ -100,6 +132,8 @@ public:
     Q_INVOKABLE void onDirectTap();
     Q_INVOKABLE void onProfileIcon();
     Q_INVOKABLE void onMenu();
+    // The row under the profile panel's divider: sign out a phone account, sign in otherwise.
+    Q_INVOKABLE void onProfileAction();
     Q_INVOKABLE void onMenuTap(int setting);
     Q_INVOKABLE void onMini();
     Q_INVOKABLE void onFullScreen();
@@ -121,6 +155,8 @@ Q_SIGNALS:
     void searchTextChanged();
     void directLinkChanged();
     void overlaysChanged();
+    void profileChanged();
+    void inviteShownChanged();
 
 private:
     void hideNow(int type);
@@ -139,6 +175,8 @@ private:
     QString m_directLink;
     bool m_shown[3] = {false, false, false};
     QTimer m_hideTimers[3];
+    UserProfile m_profile;
+    bool m_inviteShown = false;
 };
 
 } // namespace velmoro

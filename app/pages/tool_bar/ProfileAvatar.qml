@@ -1,0 +1,64 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmoro
+
+// The user's picture in a rounded box; a shimmering placeholder while it loads and the person
+// outline when there is none or it fails.
+Item {
+    id: avatar
+    property string source
+    property real radius: 12
+    property bool loading: false
+    readonly property bool shimmering: loading || picture.status === Image.Loading
+    readonly property bool outlined: !shimmering && (source.length === 0 || picture.status === Image.Error)
+
+    Image {
+        id: picture
+        anchors.fill: parent
+        source: avatar.source
+        sourceSize.width: avatar.width; sourceSize.height: avatar.height
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        visible: false
+    }
+    Rectangle {
+        id: roundMask
+        anchors.fill: parent
+        radius: avatar.radius
+        visible: false
+    }
+    OpacityMask {
+        objectName: "avatarPicture"
+        anchors.fill: parent
+        source: picture
+        maskSource: roundMask
+        visible: !avatar.shimmering && picture.status === Image.Ready
+    }
+    Rectangle {
+        objectName: "avatarPlaceholder"
+        anchors.fill: parent
+        radius: avatar.radius
+        color: Theme.surfaceRaised
+        visible: avatar.shimmering
+        SequentialAnimation on opacity {
+            running: avatar.shimmering
+            loops: Animation.Infinite
+            NumberAnimation { to: 0.45; duration: 650; easing.type: Easing.InOutSine }
+            NumberAnimation { to: 1; duration: 650; easing.type: Easing.InOutSine }
+        }
+    }
+    Rectangle {
+        objectName: "avatarOutline"
+        anchors.fill: parent
+        radius: avatar.radius
+        color: Theme.surfaceRaised
+        visible: avatar.outlined
+        Image {
+            anchors.centerIn: parent
+            width: parent.width * 0.62
+            height: width
+            sourceSize.width: width; sourceSize.height: height
+            source: "qrc:/assets/icons/person.svg"
+        }
+    }
+}

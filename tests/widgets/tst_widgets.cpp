@@ -1,0 +1,286 @@
+// Shared widgets: the image disk cache behind every poster, the side scrollbar's thumb and the
+// alert dialogs' answers.
+#include "apis/https_test_server.h"
+#include "common/widgets/alert_utils.h"
+#include "common/widgets/scrollbar_math.h"
+#include "platform/image_cache.h"
+#include "support/test_support.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+using namespace velmoro;
+
+namespace {
+QByteArray pngOf(QSize size, QColor color) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+int filesUnder(const QString& directory) {
+    int n = 0;
+    for (QDirIterator it(directory, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+struct Fetched {
+    QByteArray body;
+    bool fromCache = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+Fetched fetch(QNetworkAccessManager& manager, const QUrl& url) {
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished()) finished.wait(10000);
+    return {reply->readAll(), reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(),
+            reply->error()};
+}
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+    test::TestAuthority m_authority;
+    std::unique_ptr<test::HttpsTestServer> m_server;
+    QByteArray m_png = pngOf(QSize(40, 60), Qt::red);
+
+    QUrl imageUrl(const QString& name) const {
+        return QUrl(QStringLiteral("https://%1/img/%2.png").arg(m_server->host(), name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_authority.create(&error), qPrintable(error));
+        // What Tls::installExtraAuthorities does with the deployment's CA file.
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificate(m_authority.ca());
+        QSslConfiguration::setDefaultConfiguration(config);
+        m_server = std::make_unique<test::HttpsTestServer>(m_authority.server());
+        m_server->setHandler([this](const test::HttpRequest&) {
+            return test::HttpResponse{200, "OK", m_png, false};
+        });
+    }
+
+    void init() { m_server->clearRequests(); }
+
+    // Two managers of the factory, as QML makes them for its threads: the second finds the
+    // picture the first stored, on disk under the cache location, and asks the server nothing.
+    void secondLoadComesFromDisk() {
+        ImageCacheFactory factory;
+        QCOMPARE(factory.directory(),
+                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+        QVERIFY(factory.directory().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"))));
+        const QUrl url = imageUrl(QStringLiteral("poster-a"));
+
+        std::unique_ptr<QNetworkAccessManager> first(factory.create(nullptr));
+        const Fetched a = fetch(*first, url);
+        QCOMPARE(a.error, QNetworkReply::NoError); // the local CA is trusted through the defaults
+        QCOMPARE(a.body, m_png);
+        QVERIFY(!a.fromCache);
+        QCOMPARE(m_server->requests().size(), 1);
+        first.reset();
+        QVERIFY(filesUnder(factory.directory()) > 0);
+
+        std::unique_ptr<QNetworkAccessManager> second(factory.create(nullptr));
+        const Fetched b = fetch(*second, url);
+        QCOMPARE(b.error, QNetworkReply::NoError);
+        QCOMPARE(b.body, m_png);
+        QVERIFY(b.fromCache);
+        QCOMPARE(m_server->requests().size(), 1);
+
+        // Another picture still goes to the server.
+        QCOMPARE(fetch(*second, imageUrl(QStringLiteral("poster-b"))).body, m_png);
+        QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    // Through QML as the client uses it: a poster shown by one engine and then by a fresh one
+    // (a later run) is fetched once. cache: false keeps QML's in-memory pixmap cache out of it.
+    void qmlImagesGoThroughTheDiskCache() {
+        const QUrl url = imageUrl(QStringLiteral("poster-qml"));
+        for (int run = 0; run < 2; ++run) {
+            QQmlEngine engine;
+            ImageCacheFactory::install(engine);
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick\nImage { cache: false; asynchronous: true }\n", QUrl());
+            std::unique_ptr<QObject> image(component.create());
+            QVERIFY2(image, qPrintable(component.errorString()));
+            image->setProperty("source", url);
+            QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+            QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 60));
+        }
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // A failed answer is not what a poster is shown from afterwards.
+    void failedAnswerIsAskedForAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+    void failedAnswerIsAskedForAgain() {
+        QFETCH(int, status);
+        ImageCacheFactory factory;
+        const QUrl url = imageUrl(QStringLiteral("poster-flaky-%1").arg(status));
+        bool fail = true;
+        m_server->setHandler([&](const test::HttpRequest&) {
+            return fail ? test::HttpResponse{status, "Failed", "oops", false} : test::HttpResponse{200, "OK", m_png, false};
+        });
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        QVERIFY(fetch(*manager, url).error != QNetworkReply::NoError);
+        fail = false;
+        const Fetched second = fetch(*manager, url);
+        QCOMPARE(second.body, m_png);
+        QVERIFY(!second.fromCache);
+        const Fetched third = fetch(*manager, url);
+        QCOMPARE(third.body, m_png);
+        QVERIFY(third.fromCache);
+        QCOMPARE(m_server->requests().size(), 2);
+        m_server->setHandler([this](const test::HttpRequest&) { return test::HttpResponse{200, "OK", m_png, false}; });
+    }
+
+    void untrustedServerIsRefused() {
+        test::HttpsTestServer stranger(m_authority.stranger());
+        QTemporaryDir folder;
+        ImageCacheFactory factory(folder.path());
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        const Fetched f = fetch(*manager, QUrl(QStringLiteral("https://%1/x.png").arg(stranger.host())));
+        QVERIFY(f.error != QNetworkReply::NoError);
+        QVERIFY(f.body.isEmpty());
+    }
+
+    void thumbStaysOnTheTrack_data() {
+        QTest::addColumn<double>("viewport");
+        QTest::addColumn<double>("maxExtent");
+        QTest::addColumn<double>("thumb");
+        QTest::newRow("half the content shown") << 400.0 << 400.0 << 200.0;
+        QTest::newRow("long content: minimum") << 400.0 << 100000.0 << 32.0;
+        QTest::newRow("content shorter than the view") << 400.0 << 0.0 << 400.0;
+        QTest::newRow("negative extent") << 400.0 << -20.0 << 400.0;
+        QTest::newRow("view shorter than the minimum") << 20.0 << 5000.0 << 20.0;
+        QTest::newRow("not measured yet") << 0.0 << 500.0 << 40.0;
+    }
+    void thumbStaysOnTheTrack() {
+        QFETCH(double, viewport);
+        QFETCH(double, maxExtent);
+        QFETCH(double, thumb);
+        const double height = ScrollbarMath::thumbHeight(viewport, maxExtent);
+        QCOMPARE(height, thumb);
+        if (viewport <= 0) return;
+        // Offsets beyond both ends (overscroll) keep the thumb inside the track.
+        for (double offset : {-300.0, 0.0, maxExtent / 3, maxExtent, maxExtent + 500}) {
+            const double top = ScrollbarMath::thumbTop(offset, maxExtent, viewport, height);
+            QVERIFY2(top >= 0 && top + height <= viewport,
+                     qPrintable(QStringLiteral("offset %1 top %2").arg(offset).arg(top)));
+        }
+        if (maxExtent > 0 && viewport > height) {
+            QCOMPARE(ScrollbarMath::thumbTop(0, maxExtent, viewport, height), 0.0);
+            QCOMPARE(ScrollbarMath::thumbTop(maxExtent, maxExtent, viewport, height), viewport - height);
+        }
+    }
+
+    void draggingTheThumb_data() {
+        QTest::addColumn<double>("pointerDelta");
+        QTest::addColumn<QVariant>("offset");
+        // viewport 400, extent 1200: thumb 100, free track 300, thumb starts at top 150.
+        QTest::newRow("down to the end") << 150.0 << QVariant(1200.0);
+        QTest::newRow("up to the start") << -150.0 << QVariant(0.0);
+        QTest::newRow("a little") << 30.0 << QVariant(720.0);
+        QTest::newRow("past the end") << 151.0 << QVariant();
+        QTest::newRow("past the start") << -151.0 << QVariant();
+    }
+    void draggingTheThumb() {
+        QFETCH(double, pointerDelta);
+        QFETCH(QVariant, offset);
+        const double height = ScrollbarMath::thumbHeight(400, 1200);
+        QCOMPARE(height, 100.0);
+        const QVariant got = ScrollbarMath::dragOffset(150, 500, 500 + pointerDelta, 400, height, 1200);
+        QCOMPARE(got.isValid(), offset.isValid());
+        if (offset.isValid()) QCOMPARE(got.toDouble(), offset.toDouble());
+    }
+
+    void noDragWithoutAFreeTrack() {
+        QVERIFY(!ScrollbarMath::dragOffset(0, 100, 105, 400, 400, 0).isValid());
+    }
+
+    void confirmAnswers_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("left button") << 0 << false;
+        QTest::newRow("right button") << 1 << true;
+        QTest::newRow("replaced by another dialog") << 2 << false;
+    }
+    void confirmAnswers() {
+        QFETCH(int, how);
+        QFETCH(bool, expected);
+        AlertUtils& alerts = AlertUtils::instance();
+        std::optional<bool> answer;
+        // Named, so that the captures outlive the suspended coroutine.
+        auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await AlertUtils::show(QStringLiteral("取消"), QStringLiteral("确定"),
+                                               QStringLiteral("确定要退出吗？"));
+        };
+        QCoro::Task<> waiting = ask();
+        QVERIFY(alerts.confirmVisible());
+        QCOMPARE(alerts.cancelText(), QStringLiteral("取消"));
+        QCOMPARE(alerts.confirmText(), QStringLiteral("确定"));
+        QCOMPARE(alerts.message(), QStringLiteral("确定要退出吗？"));
+        QVERIFY(!answer);
+        std::optional<bool> second;
+        if (how == 2) {
+            auto askAgain = [&]() -> QCoro::Task<> {
+                second = co_await AlertUtils::show(QString(), QString(), QStringLiteral("另一个"));
+            };
+            QCoro::Task<> next = askAgain();
+            QTRY_VERIFY(answer.has_value());
+            QCOMPARE(*answer, expected);
+            QVERIFY(alerts.confirmVisible()); // the new one stays open
+            alerts.answer(true);
+            QTRY_COMPARE(second, std::optional<bool>(true));
+            test::await(std::move(next));
+        } else {
+            alerts.answer(how == 1);
+            QTRY_VERIFY(answer.has_value());
+            QCOMPARE(*answer, expected);
+        }
+        test::await(std::move(waiting));
+        QVERIFY(!alerts.confirmVisible());
+        // A stray second click after closing changes nothing.
+        QSignalSpy answered(&alerts, &AlertUtils::answered);
+        alerts.answer(true);
+        QCOMPARE(answered.size(), 0);
+    }
+
+    void customAlertOpensAndCloses() {
+        AlertUtils& alerts = AlertUtils::instance();
+        QVERIFY(!alerts.customVisible());
+        AlertUtils::showCustom(QStringLiteral("图片太大"));
+        QVERIFY(alerts.customVisible());
+        QCOMPARE(alerts.customMessage(), QStringLiteral("图片太大"));
+        QVERIFY(!alerts.confirmVisible()); // not the confirm dialog
+        alerts.closeCustom();
+        QVERIFY(!alerts.customVisible());
+    }
+};
+
+VELMORO_TEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
