@@ -97,6 +97,51 @@ Item {
         }
     }
 
+    // Custom alert of AlertUtils: a message and one button that closes it.
+    Rectangle {
+        objectName: "customAlert"
+        anchors.fill: parent
+        z: 31
+        visible: AlertUtils.customVisible
+        color: Qt.rgba(0, 0, 0, 0.5)
+        MouseArea { anchors.fill: parent; hoverEnabled: true }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 40 }
+            height: customColumn.implicitHeight + 48
+            radius: 12
+            color: "#FFFFFF"
+            Column {
+                id: customColumn
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+                spacing: 20
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: AlertUtils.customMessage
+                    color: "#000000"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                Rectangle {
+                    objectName: "customAlertConfirm"
+                    width: parent.width; height: 40
+                    radius: 8
+                    color: Theme.accent
+                    Text {
+                        anchors.centerIn: parent
+                        text: Tr.t("确定")
+                        color: "#000000"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: AlertUtils.closeCustom() }
+                }
+            }
+        }
+    }
+
     // Modal: swallows input while visible.
     Rectangle {
         objectName: "globalLoading"

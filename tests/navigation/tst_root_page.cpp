@@ -3,6 +3,7 @@
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
+#include "common/widgets/alert_utils.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
@@ -187,6 +188,14 @@ private Q_SLOTS:
         click(item(QStringLiteral("alertConfirm")));
         QTRY_COMPARE(m_effects, QStringList{QStringLiteral("close")});
         QVERIFY(!shown(item(QStringLiteral("alertDialog"))));
+    }
+
+    void customAlertShowsTheMessageUntilItsButton() {
+        AlertUtils::showCustom(QStringLiteral("无法打开图片"));
+        QTRY_VERIFY(shown(item(QStringLiteral("customAlert"))));
+        click(item(QStringLiteral("customAlertConfirm")));
+        QTRY_VERIFY(!shown(item(QStringLiteral("customAlert"))));
+        QVERIFY(!AlertUtils::instance().customVisible());
     }
 
     void profilePanelFollowsTheAccount_data() {

@@ -3,9 +3,9 @@
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/sensor_event_service.h"
+#include "common/services/translation_service.h"
 #include "common/stores/user_config_store.h"
 #include "common/widgets/loading.h"
-#include "common/widgets/ui_text.h"
 #include "crash_guard.h"
 #include "engine/engine.h"
 #include "platform/screen_awake.h"
@@ -60,7 +60,7 @@ PlayerCoreController::~PlayerCoreController() {
 }
 
 void PlayerCoreController::setEnvironment(Environment env) {
-    if (!env.toast) env.toast = [](const QString& key) { Loading::toast(uiText(key)); };
+    if (!env.toast) env.toast = [](const QString& key) { Loading::toast(trText(key)); };
     if (!env.autoPlayNext) env.autoPlayNext = [] {
         const UserConfigStore* store = Registry::find<UserConfigStore>();
         return !store || store->autoPlayNext();
@@ -575,7 +575,7 @@ void PlayerCoreController::toast(const char* key) { m_env.toast(QString::fromUtf
 std::optional<VideoPlayUrls> PlayerCoreController::previewPlayUrl() const {
     if (!m_videoInfo || !m_videoInfo->vodInfo || !m_videoInfo->vodInfo->previewPlayUrl) return std::nullopt;
     VideoPlayUrls preview;
-    preview.name = uiText("预览");
+    preview.name = trText("预览");
     preview.vurlId = 0;
     preview.url = *m_videoInfo->vodInfo->previewPlayUrl;
     return preview;
@@ -764,7 +764,7 @@ QVariantMap PlayerCoreController::videoInfoForView() const {
         const qint64 vip = v.uploader->vip.value_or(0);
         map.insert(QStringLiteral("uploader"),
                    QVariantMap{{QStringLiteral("pic"), v.uploader->pic.value_or(QString())},
-                               {QStringLiteral("name"), name.isEmpty() ? QString() : uiText("Velmoro") + QLatin1Char('-') + name},
+                               {QStringLiteral("name"), name.isEmpty() ? QString() : trText("Velmoro") + QLatin1Char('-') + name},
                                {QStringLiteral("badge"), vip > 0 ? QStringLiteral("LV") + QString::number(vip) : QString()}});
     }
     return map;
@@ -814,7 +814,7 @@ int PlayerCoreController::episodeCount() const {
 
 QString PlayerCoreController::episodeNameAt(int index) const {
     const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
-    if (preview && index == 0) return uiText("预览");
+    if (preview && index == 0) return trText("预览");
     const qsizetype i = index - (preview ? 1 : 0);
     if (i < 0 || i >= m_videoPlayList.urls.size()) return {};
     return m_videoPlayList.urls.at(i).name.value_or(QString());
