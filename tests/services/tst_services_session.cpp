@@ -174,6 +174,12 @@ private Q_SLOTS:
         m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-2\"}"));
         m_answers["/Pc/Config/getUserConfig"] =
             test::HttpResponse::json(envelope("{\"auto_skip_intro_outro\":false,\"auto_play_next\":false}"));
+        // Like the service: the preferences of a request without the new token are refused.
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            if (r.path == "/Pc/Config/getUserConfig" && r.headers.value("token") != "device-2")
+                return test::HttpResponse::json(envelope("null", 401));
+            return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+        });
         auto& history = Registry::put(std::make_unique<HistoryStore>());
         VideoHistory watched;
         watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});

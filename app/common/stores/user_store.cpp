@@ -131,8 +131,9 @@ QCoro::Task<> UserStore::onTokenChanged() {
 QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data) {
     const QJsonValue token = data.toObject().value(QStringLiteral("token"));
     if (!token.isString() || token.toString().isEmpty()) co_return false;
-    setToken(token.toString());
+    // Stored first: what the new token sets off (the per-user steps) sends requests carrying it.
     co_await StorageStone::setToken(token.toString());
+    setToken(token.toString());
     co_return true;
 }
 
@@ -166,9 +167,9 @@ QCoro::Task<> UserStore::login(QJsonObject answer) {
     try {
         const QJsonValue token = answer.value(QStringLiteral("token"));
         if (!token.isString()) throw std::runtime_error("token is not text");
-        setToken(token.toString());
         QCoro::Task<bool> storing = StorageStone::setToken(token.toString());
         co_await std::move(storing);
+        setToken(token.toString());
         QCoro::Task<bool> profile = getProfile();
         co_await std::move(profile);
     } catch (const std::exception& e) {
