@@ -172,6 +172,19 @@ private Q_SLOTS:
         QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Discover);
         QVERIFY(!SideBarController::to().selectedChannel());
         QTRY_VERIFY(shown(item(QStringLiteral("discoverPage"))));
+
+        // Back and forward between the board and a channel: one entry looks chosen at a time.
+        click(item(QStringLiteral("sideBarChannel1")));
+        QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Category);
+        QTRY_VERIFY(item(QStringLiteral("sideBarChannel1"))->property("selected").toBool());
+        RootController::to().onPrevious();
+        QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Discover);
+        QTRY_VERIFY(item(QStringLiteral("sideBarDiscover"))->property("selected").toBool());
+        QVERIFY(!item(QStringLiteral("sideBarChannel1"))->property("selected").toBool());
+        RootController::to().onNext();
+        QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Category);
+        QTRY_VERIFY(item(QStringLiteral("sideBarChannel1"))->property("selected").toBool());
+        QVERIFY(!item(QStringLiteral("sideBarDiscover"))->property("selected").toBool());
     }
 
     void closeButtonAsksFirst() {

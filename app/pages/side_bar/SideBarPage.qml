@@ -32,7 +32,8 @@ Rectangle {
             width: ListView.view.width
             height: Theme.sideBarRowHeight
             text: modelData.name
-            selected: SideBarController.selectedChannelIndex === index
+            // The discover board shows no channel as chosen, even when one stays selected behind it.
+            selected: !SideBarController.isDiscoverSelected && SideBarController.selectedChannelIndex === index
                       || (modelData.isShortDrama && SideBarController.isExpandedItemSelected)
             onClicked: SideBarController.onSelectChannelAt(index)
             onHoveredChanged: {
