@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // A menu button of the bottom bar (speed, resolution): the menu opens upwards.
@@ -20,9 +21,14 @@ Item {
     Image {
         id: icon
         anchors.centerIn: parent
-        visible: button.iconSource.length > 0
+        visible: button.iconSource.length > 0 && status === Image.Ready
         source: button.iconSource.length > 0 ? "qrc:/" + button.iconSource : ""
-        width: 40; height: 24; fillMode: Image.PreserveAspectFit
+        width: 40; height: 20; fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(80, 40)
+        opacity: logic.open ? 1 : 0.7
+        // Accent while the menu is open, like the text buttons.
+        layer.enabled: logic.open
+        layer.effect: ColorOverlay { color: Theme.accent }
     }
     Text {
         id: text

@@ -167,6 +167,7 @@ FocusScope {
                     controller: view.controller
                     closeDelay: 1000
                     label: view.controller.currentPlayRate + "x"
+                    iconSource: view.controller.rateIcon
                     rows: view.controller.playRates.map(r => r + "x")
                     currentRow: view.controller.playRates.indexOf(view.controller.currentPlayRate)
                     onChosen: index => view.controller.selectRate(view.controller.playRates[index])
