@@ -29,7 +29,6 @@ PlayerControllerScope {
         contentHeight: content.implicitHeight + 40
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
         NumberAnimation { id: toTop; target: scroller; property: "contentY"; to: 0; duration: 300; easing.type: Easing.InOutQuad }
         Connections { target: page.vc; function onScrollToTopRequested() { toTop.restart() } }
 
@@ -69,6 +68,13 @@ PlayerControllerScope {
                 VideoRecommendList { Layout.fillWidth: true; controller: page.vc }
             }
         }
+    }
+    CustomSideScrollbar {
+        objectName: "videoPlayerScrollbar"
+        flickable: scroller
+        visible: scroller.visible
+        trackWidth: 15
+        thumbRadius: 0
     }
 
     // The fullscreen view: a second view of the same player over the whole window.
