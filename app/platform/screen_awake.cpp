@@ -6,74 +6,69 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+#include <utility>
 
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcAwake, "ScreenAwake")
 
-quint32 g_pendingCookie = 0;
-bool g_wantHeld = false;
+struct State {
+    QSet<const void*> holders;
+    quint32 cookie = 0; // of the inhibition in force, 0 while none is granted
+    ScreenAwake::Backend backend;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
 
 // Asynchronous so a slow or missing session bus never holds the UI thread.
-quint32 desktopCall(bool inhibit, quint32 cookie) {
+void desktopCall(bool inhibit, quint32 cookie, const ScreenAwake::Granted& granted) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return 0;
+    if (!bus.isConnected()) return;
     QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                          QStringLiteral("org.freedesktop.ScreenSaver"), bus);
-    if (!saver.isValid()) return 0;
+    if (!saver.isValid()) return;
     if (!inhibit) {
         if (cookie) saver.asyncCall(QStringLiteral("UnInhibit"), cookie);
-        return 0;
+        return;
     }
     auto* watcher = new QDBusPendingCallWatcher(
         saver.asyncCall(QStringLiteral("Inhibit"), QCoreApplication::applicationName(), QStringLiteral("Playing video")));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [granted](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<quint32> reply = *w;
         w->deleteLater();
-        if (reply.isError()) {
-            qCDebug(lcAwake) << "inhibit refused:" << reply.error().message();
-            return;
-        }
-        // Released meanwhile: hand the cookie straight back.
-        if (!g_wantHeld) desktopCall(false, reply.value());
-        else g_pendingCookie = reply.value();
+        if (reply.isError()) qCDebug(lcAwake) << "inhibit refused:" << reply.error().message();
+        else granted(reply.value());
     });
-    return 0;
+}
+
+void call(bool inhibit, quint32 cookie, const ScreenAwake::Granted& granted) {
+    if (state().backend) state().backend(inhibit, cookie, granted);
+    else desktopCall(inhibit, cookie, granted);
 }
 } // namespace
 
-quint32 ScreenAwake::s_cookie = 0;
+void ScreenAwake::setBackend(Backend backend) { state().backend = std::move(backend); }
 
-ScreenAwake::Backend& ScreenAwake::backend() {
-    static Backend b;
-    return b;
-}
-
-QSet<const void*>& ScreenAwake::holders() {
-    static QSet<const void*> set;
-    return set;
-}
-
-void ScreenAwake::setBackend(Backend b) { backend() = std::move(b); }
-
-bool ScreenAwake::held() { return !holders().isEmpty(); }
+bool ScreenAwake::held() { return !state().holders.isEmpty(); }
 
 void ScreenAwake::hold(const void* owner) {
-    const bool first = holders().isEmpty();
-    holders().insert(owner);
+    const bool first = state().holders.isEmpty();
+    state().holders.insert(owner);
     if (!first) return;
-    g_wantHeld = true;
-    s_cookie = backend() ? backend()(true, 0) : desktopCall(true, 0);
+    call(true, 0, [](quint32 cookie) {
+        // Released while the answer was on its way: give it straight back.
+        if (!held()) call(false, cookie, {});
+        else state().cookie = cookie;
+    });
 }
 
 void ScreenAwake::release(const void* owner) {
-    if (!holders().remove(owner) || !holders().isEmpty()) return;
-    g_wantHeld = false;
-    const quint32 cookie = s_cookie ? s_cookie : g_pendingCookie;
-    s_cookie = 0;
-    g_pendingCookie = 0;
-    if (backend()) backend()(false, cookie);
-    else desktopCall(false, cookie);
+    if (!state().holders.remove(owner) || !state().holders.isEmpty()) return;
+    const quint32 cookie = std::exchange(state().cookie, 0);
+    call(false, cookie, {});
 }
 
 } // namespace velmoro

@@ -9,19 +9,16 @@ namespace velmoro {
 // the desktop (org.freedesktop.ScreenSaver) to inhibit, the last release lets it go.
 class ScreenAwake {
 public:
-    // inhibit(true) returns a cookie; inhibit(false, cookie) releases it.
-    using Backend = std::function<quint32(bool inhibit, quint32 cookie)>;
+    // inhibit(true) asks for the inhibition and hands its cookie to `granted` (now or later);
+    // inhibit(false, cookie) gives it back.
+    using Granted = std::function<void(quint32 cookie)>;
+    using Backend = std::function<void(bool inhibit, quint32 cookie, Granted granted)>;
 
     static void hold(const void* owner);
     static void release(const void* owner);
     static bool held();
     // Tests replace the desktop call; an empty function restores it.
     static void setBackend(Backend backend);
-
-private:
-    static Backend& backend();
-    static QSet<const void*>& holders();
-    static quint32 s_cookie;
 };
 
 } // namespace velmoro

@@ -15,14 +15,6 @@
 using namespace velmoro;
 
 namespace {
-ApiResult answer(int code, QJsonValue data = {}) {
-    ApiResult r;
-    r.code = code;
-    r.data = data;
-    r.msg = QStringLiteral("refused");
-    return r;
-}
-QCoro::Task<ApiResult> ready(ApiResult r) { co_return r; }
 
 QJsonObject episode(int n) {
     return {{"name", QStringLiteral("第%1集").arg(n)}, {"vurl_id", 10 + n}, {"sort", n},
@@ -62,25 +54,25 @@ class TestPlayerCore : public QObject {
         r.vodInfo = [this](QString id) {
             QJsonObject vod{{"vod_id", id}, {"vod_name", "name " + id}};
             if (m_preview) vod.insert("pre_video", QStringLiteral("https://m/preview"));
-            return ready(answer(200, QJsonObject{{"vodInfo", vod}}));
+            return test::answered(200, QJsonObject{{"vodInfo", vod}});
         };
-        r.comments = [](QString) { return ready(answer(200, QJsonObject{{"list", QJsonArray{}}, {"total", 0}})); };
+        r.comments = [](QString) { return test::answered(200, QJsonObject{{"list", QJsonArray{}}, {"total", 0}}); };
         r.playList = [this](QString) {
             QJsonArray urls;
             for (int i = 1; i <= m_episodes; ++i) urls << episode(i);
-            return ready(answer(200, QJsonObject{{"urls", urls}}));
+            return test::answered(200, QJsonObject{{"urls", urls}});
         };
         r.detail = [this](QString, qint64) -> QCoro::Task<ApiResult> {
             if (m_detailDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_detailDelayMs));
-            co_return answer(200, QJsonObject{{"show_start_end_button", false}, {"time_source", 1},
-                                              {"start_at", 90}, {"end_at", 900}});
+            const QJsonObject marks{{"show_start_end_button", false}, {"time_source", 1}, {"start_at", 90}, {"end_at", 900}};
+            co_return co_await test::answered(200, marks);
         };
         r.resources = [this](qint64 vurlId) {
-            if (!m_withResources) return ready(answer(500));
+            if (!m_withResources) return test::answered(500);
             QJsonArray list;
             for (int id : {1, 2})
                 list << QJsonObject{{"id", id}, {"name", id == 1 ? "480P" : "1080P"}, {"url", resourceUrl(int(vurlId), id)}};
-            return ready(answer(200, list));
+            return test::answered(200, list);
         };
         m_c->setRequests(r);
         m_c->player(); // the engine is made on first use
@@ -391,7 +383,7 @@ private slots:
         int sent = 0;
         VideoPlayerController::Requests r;
         r.isUser = [] { return true; };
-        r.addComment = [&sent](QString, QString) { ++sent; return ready(answer(200)); };
+        r.addComment = [&sent](QString, QString) { ++sent; return test::answered(200); };
         m_c->setRequests(r);
         test::await(m_c->sendComment());
         QCOMPARE(sent, 0);
@@ -422,9 +414,9 @@ private slots:
 
     void screenStaysAwakeWhilePlaying() {
         QList<bool> calls;
-        ScreenAwake::setBackend([&calls](bool inhibit, quint32) -> quint32 {
+        ScreenAwake::setBackend([&calls](bool inhibit, quint32, const ScreenAwake::Granted& granted) {
             calls << inhibit;
-            return 7;
+            if (inhibit) granted(7);
         });
         open("v1");
         m_player->play();

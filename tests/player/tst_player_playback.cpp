@@ -14,16 +14,6 @@
 
 using namespace velmoro;
 
-namespace {
-ApiResult answer(int code, QJsonValue data = {}) {
-    ApiResult r;
-    r.code = code;
-    r.data = data;
-    return r;
-}
-QCoro::Task<ApiResult> ready(ApiResult r) { co_return r; }
-} // namespace
-
 class TestPlayerPlayback : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -57,16 +47,16 @@ private slots:
         env.pipMode = [] { return false; };
         c.setEnvironment(env);
         VideoPlayerController::Requests r;
-        r.vodInfo = [](QString id) { return ready(answer(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}})); };
-        r.comments = [](QString) { return ready(answer(200, QJsonObject{{"list", QJsonArray{}}})); };
+        r.vodInfo = [](QString id) { return test::answered(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}); };
+        r.comments = [](QString) { return test::answered(200, QJsonObject{{"list", QJsonArray{}}}); };
         r.playList = [this](QString) {
             QJsonArray urls;
             for (int n : {1, 2})
                 urls << QJsonObject{{"name", QStringLiteral("第%1集").arg(n)}, {"vurl_id", 10 + n}, {"url", m_clips.at(n - 1)}};
-            return ready(answer(200, QJsonObject{{"urls", urls}}));
+            return test::answered(200, QJsonObject{{"urls", urls}});
         };
-        r.detail = [](QString, qint64) { return ready(answer(500)); };
-        r.resources = [](qint64) { return ready(answer(500)); }; // each episode plays its own address
+        r.detail = [](QString, qint64) { return test::answered(500); };
+        r.resources = [](qint64) { return test::answered(500); }; // each episode plays its own address
         c.setRequests(r);
         c.player();
         QVERIFY(player);

@@ -572,8 +572,12 @@ void PlayerCoreController::toast(const char* key) { m_env.toast(QString::fromUtf
 
 // ---- derived ----
 
+bool PlayerCoreController::hasPreview() const {
+    return m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
+}
+
 std::optional<VideoPlayUrls> PlayerCoreController::previewPlayUrl() const {
-    if (!m_videoInfo || !m_videoInfo->vodInfo || !m_videoInfo->vodInfo->previewPlayUrl) return std::nullopt;
+    if (!hasPreview()) return std::nullopt;
     VideoPlayUrls preview;
     preview.name = trText("预览");
     preview.vurlId = 0;
@@ -809,13 +813,12 @@ QStringList PlayerCoreController::episodeNames() const {
 }
 
 int PlayerCoreController::episodeCount() const {
-    return (previewPlayUrl() ? 1 : 0) + static_cast<int>(m_videoPlayList.urls.size());
+    return (hasPreview() ? 1 : 0) + static_cast<int>(m_videoPlayList.urls.size());
 }
 
 QString PlayerCoreController::episodeNameAt(int index) const {
-    const bool preview = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->previewPlayUrl;
-    if (preview && index == 0) return trText("预览");
-    const qsizetype i = index - (preview ? 1 : 0);
+    if (hasPreview() && index == 0) return trText("预览");
+    const qsizetype i = index - (hasPreview() ? 1 : 0);
     if (i < 0 || i >= m_videoPlayList.urls.size()) return {};
     return m_videoPlayList.urls.at(i).name.value_or(QString());
 }

@@ -243,6 +243,7 @@ private:
     QVariantList playListForView() const;
     QStringList episodeNames() const;
     int episodeCount() const;
+    bool hasPreview() const;
     QVariantList resolutionsForView() const;
     void setSettingCustomSkipTag(bool v);
 
