@@ -111,6 +111,7 @@ struct HttpResponse {
     QByteArray reason = "OK";
     QByteArray body;
     bool silent = false; // read the request, never answer
+    bool held = false;   // answered only by releaseHeld()
 
     static HttpResponse json(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
         return HttpResponse{status, reason, body, false};
@@ -137,6 +138,14 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
     const QList<HttpRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Answers waiting for releaseHeld(), oldest first.
+    int heldCount() const { return static_cast<int>(m_held.size()); }
+    // Sends every held answer whose connection is still open.
+    void releaseHeld() {
+        const auto held = std::exchange(m_held, {});
+        for (const auto& [socket, response] : held)
+            if (socket) write(socket, response);
+    }
 
 private:
     struct Connection {
@@ -156,16 +165,24 @@ private:
                 m_requests.append(request);
                 const HttpResponse response = m_handler ? m_handler(request) : HttpResponse::json("{}");
                 if (response.silent) return;
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
-                out += "Content-Type: application/json\r\nConnection: close\r\n";
-                if (response.status != 204 && response.status != 304)
-                    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-                out += "\r\n";
-                if (response.status != 204) out += response.body;
-                socket->write(out);
-                socket->disconnectFromHost();
+                if (response.held) {
+                    m_held.append({QPointer<QTcpSocket>(socket), response});
+                    return;
+                }
+                write(socket, response);
             });
         }
+    }
+
+    static void write(QTcpSocket* socket, const HttpResponse& response) {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
+        out += "Content-Type: application/json\r\nConnection: close\r\n";
+        if (response.status != 204 && response.status != 304)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        out += "\r\n";
+        if (response.status != 204) out += response.body;
+        socket->write(out);
+        socket->disconnectFromHost();
     }
 
     static bool parse(const QByteArray& buffer, HttpRequest& request) {
@@ -188,6 +205,7 @@ private:
     QSslServer m_server;
     Handler m_handler;
     QList<HttpRequest> m_requests;
+    QList<std::pair<QPointer<QTcpSocket>, HttpResponse>> m_held;
     QElapsedTimer m_clock;
 };
 

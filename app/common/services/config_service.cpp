@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrlQuery>
@@ -57,7 +58,9 @@ QCoro::Task<ConfigService*> ConfigService::init() {
     connect(m_lifecycle, &AppLifecycle::stateChanged, this, &ConfigService::didChangeAppLifecycleState);
     m_isFirstOpen = StorageService::to().getBool(StorageKeys::isFirstOpen);
     m_isFirstDay = m_isFirstOpen;
+    const QPointer<ConfigService> self(this);
     co_await checkStartType();
+    if (!self) co_return nullptr;
     m_packageInfo = PackageInfo::current();
     m_deviceInfo = DeviceInfo::current();
     initNetworkType();
@@ -141,7 +144,11 @@ void ConfigService::updateNetworkType(const QList<ConnectionKind>& kinds) {
 }
 
 QCoro::Task<std::optional<Location>> ConfigService::location() {
-    if (!m_location) m_location = co_await fetchLocationData();
+    if (m_location) co_return m_location;
+    const QPointer<ConfigService> self(this);
+    const std::optional<Location> fetched = co_await fetchLocationData();
+    if (!self) co_return fetched;
+    if (!m_location) m_location = fetched;
     co_return m_location;
 }
 
@@ -173,7 +180,9 @@ QCoro::Task<QString> ConfigService::uploadFile(QString path) {
 
 QCoro::Task<> ConfigService::loadStatus() {
     QString error;
+    const QPointer<ConfigService> self(this);
     const PlainHttp::Response response = co_await PlainHttp::get(m_statusUrl);
+    if (!self) co_return;
     if (!response.error.isEmpty()) {
         error = response.error;
     } else if (response.status < 200 || response.status >= 300) {
@@ -221,6 +230,7 @@ ConfigService::ClipboardFindings ConfigService::readClipboardText(const QString&
 
 QCoro::Task<> ConfigService::firstOpen() {
     if (!m_isFirstOpen) co_return;
+    const QPointer<ConfigService> self(this);
     try {
         const ClipboardFindings findings = readClipboardText(Clipboard::text());
         if (findings.resourceLink) {
@@ -235,6 +245,7 @@ QCoro::Task<> ConfigService::firstOpen() {
     } catch (const std::exception& e) {
         qCWarning(lcConfig).noquote() << QStringLiteral("获取剪贴板数据失败: ") + QString::fromUtf8(e.what());
     }
+    if (!self) co_return;
     if (SensorEventService::isRegistered())
         CrashGuard::spawn([]() -> QCoro::Task<> { co_await SensorEventService::to().trackAppInstall(); });
     m_isFirstOpen = false;
@@ -244,10 +255,13 @@ QCoro::Task<> ConfigService::enterApp() {
     m_hasEnteredApp = true;
     CrashGuard::spawn([this]() -> QCoro::Task<> { co_await loadSystemConfig(); });
     CrashGuard::spawn([this]() -> QCoro::Task<> { co_await loadStatus(); });
+    const QPointer<ConfigService> self(this);
     co_await firstOpen();
+    if (!self) co_return;
     if (SensorEventService::isRegistered())
         CrashGuard::spawn([]() -> QCoro::Task<> { co_await SensorEventService::to().trackAppStart(); });
     co_await StorageService::to().setBool(StorageKeys::isFirstOpen, m_isFirstOpen);
+    if (!self) co_return;
     for (const auto& step : hooks().enterAppSteps) step();
 }
 

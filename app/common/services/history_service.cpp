@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace velmoro {
 namespace {
@@ -51,6 +52,7 @@ HistoryService::HistoryService(QObject* parent) : QObject(parent) {
 QCoro::Task<> HistoryService::addOrUpdateHistory(qint64 totalSeconds, qint64 positionSeconds, VodInfo vodInfo,
                                                  QString playUrl, qint64 vurlId, QString episodeName) {
     const QString vodId = vodInfo.vodId.value_or(QString());
+    const QPointer<HistoryService> self(this);
     if (HistoryStore::isRegistered()) {
         QList<VideoHistory> list = localList();
         const QString now = VideoHistory::nowText();
@@ -75,6 +77,7 @@ QCoro::Task<> HistoryService::addOrUpdateHistory(qint64 totalSeconds, qint64 pos
         }
         HistoryStore::to().setHistory(std::move(list));
         co_await HistoryStore::to().saveHistory();
+        if (!self) co_return;
     }
     const QJsonObject entry{{"vod_id", vodId},
                             {"play_title", vodInfo.vodTitle.value_or(QString())},
@@ -106,9 +109,10 @@ QCoro::Task<QList<History>> HistoryService::fetchHistory() {
 }
 
 QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
+    const QPointer<HistoryService> self(this);
     try {
         const ApiResult result = co_await m_remote.index(limit);
-        if (!result.ok()) co_return {};
+        if (!self || !result.ok()) co_return {};
         QList<History> list = historyList(result);
         if (list.isEmpty()) co_return {};
         co_await mergeRemoteToLocal(list);
@@ -121,6 +125,9 @@ QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
 
 QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
     if (!HistoryStore::isRegistered()) co_return;
+    const QPointer<HistoryService> self(this);
+    // Both may go while an answer is on its way (sign-out, quit).
+    const auto gone = [&self] { return !self || !HistoryStore::isRegistered(); };
     for (const History& r : remote) {
         if (!r.vodId || !r.episode) continue;
         const QString now = VideoHistory::nowText();
@@ -143,8 +150,10 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
         }
         try {
             const ApiResult info = co_await m_remote.vodInfo(*r.vodId);
+            if (gone()) co_return;
             if (!info.ok()) continue;
             const ApiResult playList = co_await m_remote.playList(*r.vodId);
+            if (gone()) co_return;
             if (!playList.ok()) continue;
             const VideoInfo videoInfo = VideoInfo::fromJson(info.dataJson());
             const VideoPlayList episodes = VideoPlayList::fromJson(playList.dataJson());
@@ -171,11 +180,13 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
 }
 
 QCoro::Task<> HistoryService::deleteHistory(QString id, QString vodId) {
+    const QPointer<HistoryService> self(this);
     if (HistoryStore::isRegistered()) {
         QList<VideoHistory> list = localList();
         list.removeIf([&](const VideoHistory& h) { return h.vodId() == vodId; });
         HistoryStore::to().setHistory(std::move(list));
         co_await HistoryStore::to().saveHistory();
+        if (!self) co_return;
     }
     const ApiResult result = co_await m_remote.remove(id);
     if (!result.ok()) throw HistoryError(result.msg.toStdString());

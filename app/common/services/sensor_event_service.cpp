@@ -39,7 +39,6 @@ QCoro::Task<Context> readContext() {
     Context c;
     if (ConfigService::isRegistered()) {
         ConfigService& config = ConfigService::to();
-        c.location = co_await config.location();
         c.hasAppName = config.packageInfo().has_value();
         c.appName = config.appName();
         c.appVersion = config.version();
@@ -49,6 +48,8 @@ QCoro::Task<Context> readContext() {
         c.networkType = config.networkType();
         c.isFirstDay = config.isFirstDay();
         c.isNewSession = config.isNewSession();
+        // Last: the service may be gone when the answer comes.
+        c.location = co_await config.location();
     }
     const QStringList routes = routeHistory() ? routeHistory()() : QStringList();
     if (routes.size() >= 2) c.referrer = routes.at(routes.size() - 2);
@@ -95,7 +96,9 @@ void SensorEventService::setRouteHistory(RouteHistory history) { routeHistory() 
 
 QCoro::Task<SensorEventService*> SensorEventService::init() {
     m_isFirstTimePushEvent = StorageService::to().getBool(StorageKeys::isFirstTimePushEvent);
+    const QPointer<SensorEventService> self(this);
     co_await loadEventsFromStorage();
+    if (!self) co_return nullptr;
     startTimers();
     co_return this;
 }
@@ -108,7 +111,9 @@ void SensorEventService::startTimers() {
 }
 
 QCoro::Task<> SensorEventService::onClose() {
+    const QPointer<SensorEventService> self(this);
     co_await processQueue(true);
+    if (!self) co_return;
     m_uploadTimer.stop();
     m_flushTimer.stop();
 }
@@ -156,6 +161,7 @@ QCoro::Task<> SensorEventService::processQueue(bool force) {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Error processing sensor event queue: ") +
                                              QString::fromUtf8(e.what());
     }
+    if (!self) co_return;
     m_processing = false;
     if (!m_queue.isEmpty()) triggerBackgroundTask();
 }
@@ -197,6 +203,7 @@ QCoro::Task<> SensorEventService::saveEventsToStorage() {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to save events to storage: ") +
                                              QString::fromUtf8(e.what());
     }
+    if (!self) co_return;
     m_saving = false;
 }
 
@@ -228,7 +235,9 @@ QCoro::Task<> SensorEventService::loadEventsFromStorage() {
 }
 
 QCoro::Task<QJsonObject> SensorEventService::startProperties() {
+    const QPointer<SensorEventService> self(this);
     const Context c = co_await readContext();
+    if (!self) co_return QJsonObject();
     const Location loc = c.location.value_or(Location{});
     const int offsetMinutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
     QJsonObject p{
@@ -269,16 +278,21 @@ QCoro::Task<QJsonObject> SensorEventService::startProperties() {
 }
 
 QCoro::Task<> SensorEventService::trackAppStart() {
+    const QPointer<SensorEventService> self(this);
     const QJsonObject properties = co_await startProperties();
+    if (!self) co_return;
     if (m_isFirstTimePushEvent) {
         m_isFirstTimePushEvent = false;
         co_await StorageService::to().setBool(StorageKeys::isFirstTimePushEvent, false);
+        if (!self) co_return;
     }
     co_await pushEvent(QStringLiteral("AppStartSvr"), properties);
 }
 
 QCoro::Task<> SensorEventService::trackAppInstall() {
+    const QPointer<SensorEventService> self(this);
     const Context c = co_await readContext();
+    if (!self) co_return;
     const QJsonObject p{
         {"$ip", text(c.location.value_or(Location{}).ip)},
         {"DL_url", StorageService::to().getString(StorageKeys::resourceLink)},
@@ -321,8 +335,11 @@ QCoro::Task<QJsonObject> SensorEventService::crashProperties(const CrashEvent& c
 }
 
 QCoro::Task<> SensorEventService::trackAppCrashed(CrashEvent crash) {
+    const QPointer<SensorEventService> self(this);
     const QJsonObject properties = co_await crashProperties(crash);
+    if (!self) co_return;
     co_await pushEvent(QStringLiteral("AppCrashedSvr"), properties);
+    if (!self) co_return;
     co_await pushEvent(QStringLiteral("AppCrashed"), properties);
 }
 

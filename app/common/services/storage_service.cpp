@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
@@ -121,14 +122,18 @@ QCoro::Task<StorageService*> StorageService::init() {
 
     const QString fileToken = m_values.value(QLatin1String(StorageKeys::token)).toString();
     std::optional<QString> secret;
+    const QPointer<StorageService> self(this);
     if (m_secrets) secret = co_await m_secrets->read(QLatin1String(StorageKeys::token));
+    if (!self) co_return nullptr;
     if (secret.has_value()) {
         m_secretStoreInUse = true;
         m_token = *secret;
         // A token left in the file by an earlier run without a credential store moves over.
         if (!fileToken.isEmpty()) {
-            if (m_token.isEmpty() && co_await m_secrets->write(QLatin1String(StorageKeys::token), fileToken))
-                m_token = fileToken;
+            const bool moved =
+                m_token.isEmpty() && co_await m_secrets->write(QLatin1String(StorageKeys::token), fileToken);
+            if (!self) co_return nullptr;
+            if (moved) m_token = fileToken;
             m_values.remove(QLatin1String(StorageKeys::token));
             co_await write(QLatin1String(StorageKeys::token), std::nullopt);
         }
@@ -153,11 +158,16 @@ QCoro::Task<bool> StorageService::write(const QString& key, std::optional<QVaria
     co_return future.result();
 }
 
-QCoro::Task<bool> StorageService::setString(const QString& key, const QString& value) {
+QCoro::Task<bool> StorageService::setString(const QString& keyArg, const QString& valueArg) {
     requireOpen();
+    // Copied before the first suspension: callers may pass temporaries.
+    const QString key = keyArg;
+    const QString value = valueArg;
     if (isSecretKey(key)) {
         if (m_secretStoreInUse && m_secrets) {
+            const QPointer<StorageService> self(this);
             const bool ok = value.isEmpty() ? co_await m_secrets->remove(key) : co_await m_secrets->write(key, value);
+            if (!self) co_return false;
             if (ok) {
                 m_token = value;
                 co_return true;
@@ -189,11 +199,17 @@ bool StorageService::getBool(const QString& key) const {
     return v.isValid() ? v.toBool() : true;
 }
 
-QCoro::Task<bool> StorageService::remove(const QString& key) {
+QCoro::Task<bool> StorageService::remove(const QString& keyArg) {
     requireOpen();
+    const QString key = keyArg; // callers may pass temporaries
+
     if (isSecretKey(key)) {
         m_token.clear();
-        if (m_secretStoreInUse && m_secrets) co_await m_secrets->remove(key);
+        if (m_secretStoreInUse && m_secrets) {
+            const QPointer<StorageService> self(this);
+            co_await m_secrets->remove(key);
+            if (!self) co_return false;
+        }
     }
     m_values.remove(key);
     co_return co_await write(key, std::nullopt);
@@ -219,10 +235,11 @@ QCoro::Task<bool> StorageStone::setExpireTime() {
     return StorageService::to().setString(StorageKeys::expireTime, QString());
 }
 QCoro::Task<> StorageStone::logout() {
-    auto& storage = StorageService::to();
-    co_await storage.setString(StorageKeys::token, QString());
-    co_await storage.setString(StorageKeys::userInfo, QString());
-    co_await storage.setString(StorageKeys::expireTime, QString());
+    const QPointer<StorageService> storage(&StorageService::to());
+    for (const char* key : {StorageKeys::token, StorageKeys::userInfo, StorageKeys::expireTime}) {
+        if (!storage) co_return;
+        co_await storage->setString(QLatin1String(key), QString());
+    }
 }
 
 } // namespace velmoro

@@ -67,7 +67,9 @@ void UserStore::onInit() {
 void UserStore::onClose() { m_workerRunning = false; }
 
 QCoro::Task<> UserStore::onReady() {
+    const QPointer<UserStore> self(this);
     if (m_token.isEmpty()) co_await tryLogin();
+    if (!self) co_return;
     const QString stored = StorageStone::userInfo();
     if (!stored.isEmpty()) {
         try {
@@ -85,6 +87,7 @@ QCoro::Task<> UserStore::onReady() {
     if (m_userAvatar.isEmpty()) {
         m_userAvatar = avatars().at(QRandomGenerator::global()->bounded(static_cast<int>(avatars().size())));
         co_await StorageStone::setUserAvatar(m_userAvatar);
+        if (!self) co_return;
     }
     Q_EMIT userAvatarChanged();
 }
@@ -116,8 +119,10 @@ void UserStore::setUserInfo(const User& user) {
 }
 
 QCoro::Task<> UserStore::onTokenCleared() {
+    const QPointer<UserStore> self(this);
     const std::vector<Step> cleared = steps().cleared;
     for (const Step& step : cleared) co_await runGuarded(step);
+    if (!self) co_return;
     co_await tryLogin();
 }
 
@@ -132,18 +137,22 @@ QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data) {
     const QJsonValue token = data.toObject().value(QStringLiteral("token"));
     if (!token.isString() || token.toString().isEmpty()) co_return false;
     // Stored first: what the new token sets off (the per-user steps) sends requests carrying it.
+    const QPointer<UserStore> self(this);
     co_await StorageStone::setToken(token.toString());
+    if (!self) co_return false;
     setToken(token.toString());
     co_return true;
 }
 
 QCoro::Task<bool> UserStore::tryLogin() {
+    const QPointer<UserStore> self(this);
     try {
         QCoro::Task<ApiResult> signingIn = Api::deviceSignIn(deviceId());
         const ApiResult result = co_await std::move(signingIn);
+        if (!self) co_return false;
         if (result.ok()) {
             QCoro::Task<bool> taking = takeToken(result.data);
-            if (!co_await std::move(taking)) co_return false;
+            if (!co_await std::move(taking) || !self) co_return false;
             QCoro::Task<bool> profile = getProfile();
             co_await std::move(profile);
             co_return true;
@@ -153,22 +162,26 @@ QCoro::Task<bool> UserStore::tryLogin() {
     } catch (const std::exception& e) {
         qCWarning(lcUser).noquote() << QStringLiteral("登入失败: ") + QString::fromUtf8(e.what());
     }
+    if (!self) co_return false;
     QCoro::Task<bool> registering = registerGuest();
     co_return co_await std::move(registering);
 }
 
 QCoro::Task<bool> UserStore::registerGuest() {
+    const QPointer<UserStore> self(this);
     const ApiResult result = co_await Api::deviceSignUp(deviceId());
-    if (!result.ok()) co_return false;
+    if (!self || !result.ok()) co_return false;
     co_return co_await takeToken(result.data);
 }
 
 QCoro::Task<> UserStore::login(QJsonObject answer) {
+    const QPointer<UserStore> self(this);
     try {
         const QJsonValue token = answer.value(QStringLiteral("token"));
         if (!token.isString()) throw std::runtime_error("token is not text");
         QCoro::Task<bool> storing = StorageStone::setToken(token.toString());
         co_await std::move(storing);
+        if (!self) co_return;
         setToken(token.toString());
         QCoro::Task<bool> profile = getProfile();
         co_await std::move(profile);
@@ -179,10 +192,11 @@ QCoro::Task<> UserStore::login(QJsonObject answer) {
 
 QCoro::Task<bool> UserStore::getProfile() {
     if (m_token.isEmpty()) co_return false;
+    const QPointer<UserStore> self(this);
     try {
         QCoro::Task<ApiResult> fetching = Api::userProfile();
         const ApiResult result = co_await std::move(fetching);
-        if (!result.ok()) co_return false;
+        if (!self || !result.ok()) co_return false;
         const User user = User::fromJson(result.dataJson());
         setUserInfo(user);
         const QString json = QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
@@ -195,7 +209,9 @@ QCoro::Task<bool> UserStore::getProfile() {
 }
 
 QCoro::Task<> UserStore::logout() {
+    const QPointer<UserStore> self(this);
     co_await StorageStone::logout();
+    if (!self) co_return;
     setUserInfo(User{});
     setToken(QString());
 }

@@ -6,6 +6,7 @@
 #include "pages/root/root_controller.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace velmoro {
 namespace {
@@ -65,8 +66,10 @@ void DiscoverController::onReady() {
 
 QCoro::Task<> DiscoverController::load() {
     setLoading(true);
+    const QPointer<DiscoverController> self(this);
     try {
         const ApiResult result = co_await m_request();
+        if (!self) co_return;
         if (result.ok()) {
             m_discover = Discover::fromJson(result.dataJson());
             Q_EMIT discoverChanged();

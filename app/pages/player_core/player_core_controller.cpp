@@ -317,8 +317,10 @@ QCoro::Task<> PlayerCoreController::init(QVariant args) {
 }
 
 QCoro::Task<std::optional<VideoPlayUrls>> PlayerCoreController::fetchRemoteHistoryUrl() {
+    const QPointer<PlayerCoreController> self(this);
     try {
         const QList<History> remote = co_await m_env.remoteHistory();
+        if (!self) co_return std::nullopt;
         const History* record = nullptr;
         for (const History& h : remote)
             if (h.vodId == m_vodId) { record = &h; break; }
@@ -402,6 +404,7 @@ QCoro::Task<> PlayerCoreController::switchEpisode(VideoPlayUrls episode) {
     if (id == m_currentPlayUrlId) co_return;
     QPointer<PlayerCoreController> self(this);
     co_await onLeave();
+    if (!self) co_return;
     co_await resetAdState();
     if (!self) co_return;
     setCurrentPlayUrlId(id);
@@ -478,6 +481,7 @@ QCoro::Task<> PlayerCoreController::reset() {
     QPointer<PlayerCoreController> self(this);
     try {
         co_await onLeave();
+        if (!self) co_return;
         co_await resetAdState();
         if (!self) co_return;
         setVideoInfo(std::nullopt);

@@ -50,7 +50,9 @@ void RootController::onInit() {
 QCoro::Task<> RootController::onReady() {
     QPointer<RootController> self(this);
     co_await runStep(m_readySteps.uploadCrashes, "crash upload");
+    if (!self) co_return;
     co_await runStep(m_readySteps.enterApp, "enterApp");
+    if (!self) co_return;
     co_await runStep(m_readySteps.scheduleActivityPopups, "activity pop-ups");
     if (!self) co_return;
     if (FullscreenService* fullscreen = Registry::find<FullscreenService>()) {

@@ -73,13 +73,16 @@ void VideoPlayerController::registerSectionHooks() {
 }
 
 QCoro::Task<> VideoPlayerController::fetchVideoInfo() {
+    const QPointer<VideoPlayerController> self(this);
     const ApiResult result = co_await m_requests.vodInfo(vodId());
-    if (!result.ok()) co_return;
+    if (!self || !result.ok()) co_return;
     setVideoInfo(VideoInfo::fromJson(result.dataJson()));
 }
 
 QCoro::Task<> VideoPlayerController::fetchComment() {
+    const QPointer<VideoPlayerController> self(this);
     const ApiResult result = co_await m_requests.comments(vodId());
+    if (!self) co_return;
     VideoComment comment;
     if (result.ok()) {
         try {
@@ -92,7 +95,9 @@ QCoro::Task<> VideoPlayerController::fetchComment() {
 }
 
 QCoro::Task<> VideoPlayerController::fetchPlayList() {
+    const QPointer<VideoPlayerController> self(this);
     const ApiResult result = co_await m_requests.playList(vodId());
+    if (!self) co_return;
     if (!result.ok()) {
         setVideoPlayList({});
         co_return;
@@ -123,9 +128,10 @@ QCoro::Task<> VideoPlayerController::fetchPlayList() {
 QCoro::Task<> VideoPlayerController::fetchPlayUrlDetail() {
     const qint64 vurlId = currentPlayUrlId();
     if (vodId().isEmpty() || vurlId == 0) co_return;
+    const QPointer<VideoPlayerController> self(this);
     try {
         const ApiResult result = co_await m_requests.detail(vodId(), vurlId);
-        if (!result.ok()) co_return;
+        if (!self || !result.ok()) co_return;
         const VideoPlayUrlDetail detail = VideoPlayUrlDetail::fromJson(result.dataJson());
         // Time source 2 (the viewer's own marks) is synchronised with the skip settings when they land.
         updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withDetail(detail); });
@@ -138,9 +144,10 @@ QCoro::Task<> VideoPlayerController::fetchPlayUrlResource() {
     const qint64 vurlId = currentPlayUrlId();
     if (vurlId == 0) co_return;
     if (const auto current = currentPlayUrl(); current && !current->resources.isEmpty()) co_return;
+    const QPointer<VideoPlayerController> self(this);
     try {
         const ApiResult result = co_await m_requests.resources(vurlId);
-        if (!result.ok()) co_return;
+        if (!self || !result.ok()) co_return;
         QList<VideoPlayUrlResource> resources;
         for (const QJsonValue& v : result.dataList()) resources << VideoPlayUrlResource::fromJson(v.toObject());
         updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withResources(resources); });

@@ -1,0 +1,368 @@
+// Every long-lived service, store and page controller dies with a request in flight, then the
+// answer arrives: nothing may run on the dead object (no crash, no request it would have sent
+// next, no state it would have written).
+
+#include "apis/https_test_server.h"
+#include "common/apis/api_provider.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/apis/domain_pool.h"
+#include "common/services/config_service.h"
+#include "common/services/history_service.h"
+#include "common/services/sensor_event_service.h"
+#include "common/services/user_config_service.h"
+#include "common/stores/history_store.h"
+#include "common/stores/user_config_store.h"
+#include "common/stores/user_store.h"
+#include "crash_guard.h"
+#include "pages/category/category_controller.h"
+#include "pages/discover/discover_controller.h"
+#include "pages/root/root_controller.h"
+#include "pages/side_bar/side_bar_controller.h"
+#include "pages/tool_bar/tool_bar_controller.h"
+#include "pages/video_player/video_player_controller.h"
+#include "platform/plain_http.h"
+#include "player/fake_player.h"
+#include "services/services_fixture.h"
+
+#include <QCoro/QCoroSignal>
+#include <QJsonDocument>
+
+#include <map>
+
+using namespace velmoro;
+using namespace std::chrono_literals;
+
+namespace {
+QByteArray envelope(const QByteArray& data, int code = 200) {
+    return "{\"code\":" + QByteArray::number(code) + ",\"msg\":\"m\",\"data\":" + data + "}";
+}
+
+// A credential store that answers only when told to.
+class GatedSecretStore : public SecretStore {
+public:
+    explicit GatedSecretStore(QObject* gate) : m_gate(gate) {}
+    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return QString(); }
+    QCoro::Task<bool> write(const QString&, const QString&) override { co_return co_await waitForGate(); }
+    QCoro::Task<bool> remove(const QString&) override { co_return co_await waitForGate(); }
+
+private:
+    QCoro::Task<bool> waitForGate() {
+        QPointer<QObject> gate(m_gate);
+        co_await qCoro(gate.data(), &QObject::objectNameChanged);
+        co_return true;
+    }
+    QObject* m_gate;
+};
+} // namespace
+
+class TestLifetimes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+    test::TestAuthority m_authority;
+    std::unique_ptr<test::HttpsTestServer> m_server;
+    QHash<QByteArray, test::HttpResponse> m_answers;
+    QSet<QByteArray> m_held; // paths whose answers wait for release
+    QStringList m_crashes;
+    QStringList m_exits;
+    std::unique_ptr<QObject> m_local; // an object owned by the test rather than the registry
+    QObject m_gate;
+
+    QString fresh() { return m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_serial)); }
+
+    int count(const QByteArray& path) const {
+        int n = 0;
+        for (const test::HttpRequest& r : m_server->requests()) n += r.path == path;
+        return n;
+    }
+
+    // Lets everything in flight finish: held answers go out as they come in.
+    void drain() {
+        for (int i = 0; i < 20; ++i) {
+            m_server->releaseHeld();
+            m_gate.setObjectName(QString::number(i));
+            QTest::qWait(20);
+        }
+    }
+
+    ConfigService& putConfig() {
+        auto config = std::make_unique<ConfigService>(nullptr);
+        config->setStatusUrl(QUrl(QStringLiteral("https://") + m_server->host() + QStringLiteral("/index/v1App")));
+        config->setLocationUrl(QUrl(QStringLiteral("https://") + m_server->host() + QStringLiteral("/ip/location")));
+        config->setExitHandler([this](int code) { m_exits << QString::number(code); });
+        test::await(config->init());
+        return Registry::put(std::move(config));
+    }
+
+    UserStore& putUserStore() {
+        UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        store.onInit();
+        return store;
+    }
+
+    struct Case {
+        QList<QByteArray> held;                  // the requests caught in flight
+        std::function<void(TestLifetimes&)> start; // builds the object and starts the work
+        std::function<void(TestLifetimes&)> kill;
+        std::function<void(TestLifetimes&)> check; // what the dead object must not have done
+    };
+
+    static const std::map<QString, Case>& cases() {
+        static const std::map<QString, Case> table{
+            {"UserStore signing in",
+             {{"/Pc/Authentication/Device/signIn"},
+              [](TestLifetimes& t) {
+                  UserStore& store = t.putUserStore();
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.onReady(); });
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes& t) {
+                  QCOMPARE(t.count("/Pc/Authentication/Device/signUp"), 0); // the refusal leads nowhere
+                  QCOMPARE(StorageStone::token(), QString());
+              }}},
+            {"UserStore profile",
+             {{"/Pc/AppUser/showOne"},
+              [](TestLifetimes& t) {
+                  test::await(StorageStone::setToken(QStringLiteral("kept")));
+                  t.putUserStore().reloadUserInfo();
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes&) { QCOMPARE(StorageStone::userInfo(), QString()); }}},
+            {"UserStore storing a new token",
+             {{},
+              [](TestLifetimes& t) {
+                  // The token write waits for the credential store; the store dies meanwhile.
+                  auto storage = std::make_unique<StorageService>();
+                  storage->setFilePath(t.fresh());
+                  storage->setSecretStore(std::make_unique<GatedSecretStore>(&t.m_gate));
+                  test::await(storage->init());
+                  Registry::remove<StorageService>();
+                  Registry::put(std::move(storage));
+                  UserStore& store = t.putUserStore();
+                  QJsonObject answer;
+                  answer.insert(QStringLiteral("token"), QStringLiteral("phone-1"));
+                  CrashGuard::spawn([&store, answer]() -> QCoro::Task<> { co_await store.login(answer); });
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/AppUser/showOne"), 0); }}},
+            {"StorageService writing a secret",
+             {{},
+              [](TestLifetimes& t) {
+                  auto storage = std::make_unique<StorageService>();
+                  storage->setFilePath(t.fresh());
+                  storage->setSecretStore(std::make_unique<GatedSecretStore>(&t.m_gate));
+                  test::await(storage->init());
+                  Registry::remove<StorageService>();
+                  StorageService& s = Registry::put(std::move(storage));
+                  CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.setString(QStringLiteral("token"), QStringLiteral("t")); });
+                  CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.remove(QStringLiteral("token")); });
+              },
+              [](TestLifetimes&) { Registry::remove<StorageService>(); },
+              [](TestLifetimes&) {}}},
+            {"ConfigService entering the app",
+             {{"/Pc/Config/GetList", "/index/v1App"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/index/v1App", test::HttpResponse::json("{\"status\":0}"));
+                  ConfigService& config = t.putConfig();
+                  CrashGuard::spawn([&config]() -> QCoro::Task<> { co_await config.enterApp(); });
+              },
+              [](TestLifetimes&) { Registry::remove<ConfigService>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.m_exits, QStringList()); }}},
+            {"ConfigService locating",
+             {{"/ip/location"},
+              [](TestLifetimes& t) {
+                  ConfigService& config = t.putConfig();
+                  CrashGuard::spawn([&config]() -> QCoro::Task<> { co_await config.location(); });
+              },
+              [](TestLifetimes&) { Registry::remove<ConfigService>(); },
+              [](TestLifetimes&) {}}},
+            {"SensorEventService sending",
+             {{"/Pc/Sensor/pushEvent"},
+              [](TestLifetimes&) {
+                  auto sensors = std::make_unique<SensorEventService>();
+                  test::await(sensors->init());
+                  SensorEventService& s = Registry::put(std::move(sensors));
+                  for (int i = 0; i < SensorEventService::kBatchSize; ++i)
+                      CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.pushEvent(QStringLiteral("e"), {}); });
+              },
+              [](TestLifetimes&) { Registry::remove<SensorEventService>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Sensor/pushEvent"), 1); }}},
+            {"SensorEventService saving its queue",
+             {{},
+              [](TestLifetimes&) {
+                  auto sensors = std::make_unique<SensorEventService>();
+                  test::await(sensors->init());
+                  SensorEventService& s = Registry::put(std::move(sensors));
+                  CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.pushEvent(QStringLiteral("e"), {}); });
+              },
+              [](TestLifetimes&) { Registry::clear(); }, // the storage goes too, as at quit
+              [](TestLifetimes&) {}}},
+            {"HistoryService syncing",
+             {{"/Pc/UserHistory/index"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/UserHistory/index",
+                                     test::HttpResponse::json(envelope("{\"list\":[{\"id\":\"1\",\"vod_id\":\"7\",\"episode\":\"1\"}]}")));
+                  Registry::put(std::make_unique<HistoryStore>());
+                  HistoryService& h = Registry::put(std::make_unique<HistoryService>());
+                  CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
+              },
+              [](TestLifetimes&) { Registry::remove<HistoryService>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/GetVodInfo"), 0); }}},
+            {"HistoryStore gone while merging",
+             {{"/Pc/Resource/GetVodInfo"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/UserHistory/index",
+                                     test::HttpResponse::json(envelope("{\"list\":[{\"id\":\"1\",\"vod_id\":\"7\",\"episode\":\"1\"}]}")));
+                  Registry::put(std::make_unique<HistoryStore>());
+                  HistoryService& h = Registry::put(std::make_unique<HistoryService>());
+                  CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
+              },
+              [](TestLifetimes&) { Registry::remove<HistoryStore>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/GetOnePlayList"), 0); }}},
+            {"UserConfigService syncing",
+             {{"/Pc/Config/getUserConfig"},
+              [](TestLifetimes&) {
+                  Registry::put(std::make_unique<UserConfigStore>());
+                  UserConfigService& u = Registry::put(std::make_unique<UserConfigService>());
+                  CrashGuard::spawn([&u]() -> QCoro::Task<> { co_await u.syncFromRemote(); });
+              },
+              [](TestLifetimes&) { Registry::clear(); },
+              [](TestLifetimes&) {}}},
+            {"DiscoverController loading",
+             {{"/Pc/Discover/GetIndex"},
+              [](TestLifetimes& t) {
+                  t.m_local = std::make_unique<DiscoverController>(nullptr);
+                  static_cast<DiscoverController*>(t.m_local.get())->onReady();
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"CategoryController loading",
+             {{"/Pc/Index/CategoryList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<CategoryController>(nullptr);
+                  c->setSelectedPid([] { return std::optional<int>(2); });
+                  c->onInit();
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"SideBarController loading channels",
+             {{"/Pc/Index/indexPid"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<SideBarController>(nullptr);
+                  SideBarController* raw = c.get();
+                  t.m_local = std::move(c);
+                  CrashGuard::spawn([raw]() -> QCoro::Task<> { co_await raw->onReady(); });
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"ToolBarController loading",
+             {{"/Pc/Search/ShowHots", "/Pc/Config/getPcPermanentUrl"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<ToolBarController>(nullptr);
+                  ToolBarController* raw = c.get();
+                  t.m_local = std::move(c);
+                  CrashGuard::spawn([raw]() -> QCoro::Task<> { co_await raw->fetchHotSearches(); });
+                  CrashGuard::spawn([raw]() -> QCoro::Task<> { co_await raw->fetchDirectLink(); });
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"VideoPlayerController opening a title",
+             {{"/Pc/Resource/GetVodInfo", "/Pc/Resource/VodComment", "/Pc/Resource/GetOnePlayList"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/Resource/GetOnePlayList",
+                                     test::HttpResponse::json(envelope("{\"urls\":[{\"vurl_id\":5,\"name\":\"1\",\"url\":\"https://m/1\"}]}")));
+                  auto c = std::make_unique<VideoPlayerController>([] { return std::make_unique<test::FakePlayer>(); });
+                  VideoPlayerController* raw = c.get();
+                  t.m_local = std::move(c);
+                  const QVariant args = QVariantMap{{QStringLiteral("id"), QStringLiteral("7")}};
+                  CrashGuard::spawn([raw, args]() -> QCoro::Task<> { co_await raw->init(args); });
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/VurlDetail/showOne"), 0); }}},
+            {"RootController entering the app",
+             {{"/ip/location"},
+              [](TestLifetimes& t) {
+                  ConfigService& config = t.putConfig();
+                  RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+                  root.setReadySteps({.uploadCrashes = {},
+                                      .enterApp = [&config]() -> QCoro::Task<> { co_await config.location(); },
+                                      .scheduleActivityPopups = [&t]() -> QCoro::Task<> {
+                                          t.m_exits << QStringLiteral("popups");
+                                          co_return;
+                                      }});
+                  CrashGuard::spawn([&root]() -> QCoro::Task<> { co_await root.onReady(); });
+              },
+              [](TestLifetimes&) { Registry::remove<RootController>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.m_exits, QStringList()); }}},
+        };
+        return table;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_authority.create(&error), qPrintable(error));
+        ApiProvider::instance().addCaCertificates({m_authority.ca()});
+        ApiProvider::instance().setRetryDelay(1ms);
+        PlainHttp::addCaCertificates({m_authority.ca()});
+        ApiUrl::setHostSettings({});
+        CrashGuard::setRecorder([this](const QString& error, const QString&) { m_crashes << error; });
+    }
+
+    void init() {
+        m_server = std::make_unique<test::HttpsTestServer>(m_authority.server());
+        m_answers = {
+            {"/Pc/Authentication/Device/signIn", test::HttpResponse::json(envelope("null", 403))},
+            {"/Pc/Authentication/Device/signUp", test::HttpResponse::json(envelope("{\"token\":\"guest-1\"}"))},
+            {"/Pc/AppUser/showOne", test::HttpResponse::json(envelope("{\"id\":\"12\",\"username\":\"amy\"}"))},
+            {"/Pc/Config/GetList", test::HttpResponse::json(envelope("{}"))},
+            {"/Pc/Sensor/pushEvent", test::HttpResponse::json(envelope("null", 500))},
+            {"/index/v1App", test::HttpResponse::json("{\"status\":1}")},
+            {"/ip/location", test::HttpResponse::json("{\"query\":\"10.0.0.1\"}")},
+        };
+        m_held.clear();
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            test::HttpResponse response = m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+            response.held = m_held.contains(r.path);
+            return response;
+        });
+        ApiUrl::manager().clear();
+        ApiUrl::manager().addDomain(m_server->host(), 1);
+        ApiProvider::instance().resetBaseUrl();
+        AuthInterceptor::resetHooks();
+        UserStore::clearSteps();
+        ConfigService::clearHooks();
+        m_crashes.clear();
+        m_exits.clear();
+        test::putStorage(fresh());
+    }
+
+    void cleanup() {
+        m_local.reset();
+        drain();
+        Registry::clear();
+        AuthInterceptor::resetHooks();
+        m_server.reset();
+    }
+
+    void diesWithWorkInFlight_data() {
+        QTest::addColumn<QString>("name");
+        for (const auto& [name, c] : cases()) QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void diesWithWorkInFlight() {
+        QFETCH(QString, name);
+        const Case& c = cases().at(name);
+        for (const QByteArray& path : c.held) m_held.insert(path);
+        c.start(*this);
+        for (const QByteArray& path : c.held) QTRY_VERIFY2(count(path) >= 1, path.constData());
+        c.kill(*this);
+        drain();
+        c.check(*this);
+        QCOMPARE(m_crashes, QStringList());
+    }
+};
+
+VELMORO_TEST_MAIN(TestLifetimes)
+#include "tst_lifetimes.moc"
