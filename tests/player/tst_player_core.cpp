@@ -46,7 +46,7 @@ class TestPlayerCore : public QObject {
         PlayerCoreController::Environment env;
         env.toast = [this](const QString& key) { m_toasts << key; };
         env.autoPlayNext = [this] { return m_autoPlayNext; };
-        env.remoteHistory = [this]() -> QCoro::Task<QList<History>> { co_return m_remoteHistory; };
+        env.remoteHistory = [this]() -> QCoro::Task<QList<History>> { co_return QList<History>(m_remoteHistory); };
         env.pushEvent = [](const QString&, const QJsonObject&) {};
         env.pipMode = [] { return false; };
         m_c->setEnvironment(env);

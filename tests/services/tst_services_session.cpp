@@ -379,7 +379,9 @@ private Q_SLOTS:
         QVERIFY(location);
         QCOMPARE(location->ip, std::optional<QString>(QStringLiteral("10.0.0.1")));
         QCOMPARE(location->latitude, std::optional<double>(25.0));
-        test::await(config.location());
+        // Cached: asked once, and the cache is not used up by handing it out.
+        QCOMPARE(test::await(config.location()), location);
+        QCOMPARE(test::await(config.location()), location);
         QCOMPARE(count(QStringLiteral("/ip/location")), 1);
     }
 

@@ -144,12 +144,14 @@ void ConfigService::updateNetworkType(const QList<ConnectionKind>& kinds) {
 }
 
 QCoro::Task<std::optional<Location>> ConfigService::location() {
-    if (m_location) co_return m_location;
+    // Returned as copies: QCoro's co_return moves from a non-const lvalue, which would empty the cache.
+    using Result = std::optional<Location>;
+    if (m_location) co_return Result(m_location);
     const QPointer<ConfigService> self(this);
-    const std::optional<Location> fetched = co_await fetchLocationData();
+    const Result fetched = co_await fetchLocationData();
     if (!self) co_return fetched;
     if (!m_location) m_location = fetched;
-    co_return m_location;
+    co_return Result(m_location);
 }
 
 QCoro::Task<std::optional<Location>> ConfigService::fetchLocationData() {
