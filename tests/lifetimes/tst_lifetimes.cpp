@@ -37,21 +37,28 @@ QByteArray envelope(const QByteArray& data, int code = 200) {
     return "{\"code\":" + QByteArray::number(code) + ",\"msg\":\"m\",\"data\":" + data + "}";
 }
 
+// Opens every wait on it at once (a public signal: QCoro's wait on a private one binds a null
+// reference).
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 // A credential store that answers only when told to.
 class GatedSecretStore : public SecretStore {
 public:
-    explicit GatedSecretStore(QObject* gate) : m_gate(gate) {}
+    explicit GatedSecretStore(Gate* gate) : m_gate(gate) {}
     QCoro::Task<std::optional<QString>> read(const QString&) override { co_return QString(); }
     QCoro::Task<bool> write(const QString&, const QString&) override { co_return co_await waitForGate(); }
     QCoro::Task<bool> remove(const QString&) override { co_return co_await waitForGate(); }
 
 private:
     QCoro::Task<bool> waitForGate() {
-        QPointer<QObject> gate(m_gate);
-        co_await qCoro(gate.data(), &QObject::objectNameChanged);
+        co_await qCoro(m_gate, &Gate::opened);
         co_return true;
     }
-    QObject* m_gate;
+    Gate* m_gate;
 };
 } // namespace
 
@@ -66,7 +73,7 @@ class TestLifetimes : public QObject {
     QStringList m_crashes;
     QStringList m_exits;
     std::unique_ptr<QObject> m_local; // an object owned by the test rather than the registry
-    QObject m_gate;
+    Gate m_gate;
 
     QString fresh() { return m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_serial)); }
 
@@ -80,7 +87,7 @@ class TestLifetimes : public QObject {
     void drain() {
         for (int i = 0; i < 20; ++i) {
             m_server->releaseHeld();
-            m_gate.setObjectName(QString::number(i));
+            Q_EMIT m_gate.opened();
             QTest::qWait(20);
         }
     }

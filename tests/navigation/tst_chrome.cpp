@@ -194,7 +194,7 @@ private Q_SLOTS:
             .microChannels = [&]() -> QCoro::Task<ApiResult> { co_return ApiResult(f.micro); },
             .pickWebCode = [&](QList<QJsonObject>) -> QCoro::Task<std::optional<QVariant>> {
                 answer.start(50);
-                co_await qCoro(&answer, &QTimer::timeout);
+                co_await answer; // QCoro's own timer wait: its signal wait binds a reference to the private-signal tag
                 co_return QVariant(QStringLiteral("https://one.example"));
             },
         });
