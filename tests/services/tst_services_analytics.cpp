@@ -4,10 +4,12 @@
 #include "crash_guard.h"
 #include "services_fixture.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 
 using namespace velmoro;
 
@@ -40,6 +42,15 @@ struct FakeUploads {
         return names;
     }
 };
+
+// The queue as the preferences file holds it (not the storage's memory).
+QStringList storedOnDisk() {
+    const QSettings file(StorageService::to().filePath(), QSettings::IniFormat);
+    const QString text = file.value(QLatin1String(StorageKeys::sensorEventQueue), QStringLiteral("[]")).toString();
+    QStringList names;
+    for (const SensorEvent& e : SensorEvent::decodeQueue(text.toUtf8())) names << e.event;
+    return names;
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -110,6 +121,45 @@ private Q_SLOTS:
         QCOMPARE(m_uploads.events().first(), QStringLiteral("E0"));
         QCOMPARE(m_uploads.events().last(), QStringLiteral("E44"));
         QTRY_COMPARE(StorageService::to().getString(StorageKeys::sensorEventQueue), QStringLiteral("[]"));
+    }
+
+    // Two pushes whose saves overlap: both events reach the file.
+    void eventsPushedDuringASaveAreStored() {
+        SensorEventService& service = putSensor();
+        QCoro::Task<> first = service.pushEvent(QStringLiteral("A"), {});
+        QCoro::Task<> second = service.pushEvent(QStringLiteral("B"), {});
+        test::await(std::move(first));
+        test::await(std::move(second));
+        QCOMPARE(storedOnDisk(), (QStringList{"A", "B"}));
+    }
+
+    // A batch on its way to the service stays in the file until the service took it: a kill
+    // during the upload must not lose it.
+    void eventsBeingUploadedStayStored() {
+        auto service = std::make_unique<SensorEventService>();
+        bool release = false;
+        int accepted = 0;
+        service->setSender([&](QString, QString, QJsonObject) -> QCoro::Task<ApiResult> {
+            while (!release) {
+                QTimer wait;
+                wait.setSingleShot(true);
+                wait.start(5);
+                co_await wait;
+            }
+            ++accepted;
+            ApiResult result;
+            result.code = 200;
+            co_return result;
+        });
+        test::await(service->init());
+        SensorEventService& sensor = Registry::put(std::move(service));
+        test::await(pushMany(sensor, 20)); // the twentieth starts an upload, held above
+        QVERIFY(sensor.isProcessing());
+        test::await(sensor.pushEvent(QStringLiteral("late"), {}));
+        QCOMPARE(storedOnDisk().size(), 21);
+        release = true;
+        QTRY_COMPARE(accepted, 21);
+        QTRY_COMPARE(storedOnDisk(), QStringList());
     }
 
     void retries_data() {
