@@ -296,6 +296,22 @@ private Q_SLOTS:
         QCOMPARE(event->additionalData, (QJsonObject{{"k", "v"}}));
     }
 
+    // One damaged record in the file: the next crash keeps the sound ones beside itself.
+    void brokenCrashRecordIsDroppedAlone() {
+        CrashReporterService reporter;
+        reporter.setFolder(fresh(QStringLiteral("docs")));
+        test::await(reporter.init());
+        reporter.saveCrashEvent({}, QStringLiteral("old"), QStringLiteral("s"));
+        QJsonArray stored = QJsonDocument::fromJson(readFile(reporter.filePath())).array();
+        stored.prepend(QJsonObject{{"errorMessage", 3}});
+        writeFile(reporter.filePath(), QJsonDocument(stored).toJson());
+        reporter.saveCrashEvent({}, QStringLiteral("new"), QStringLiteral("s"));
+        QStringList messages;
+        for (const QJsonValue& v : QJsonDocument::fromJson(readFile(reporter.filePath())).array())
+            messages << v.toObject().value(QStringLiteral("errorMessage")).toString();
+        QCOMPARE(messages, (QStringList{"old", "new"}));
+    }
+
     void storedCrashesAreReportedTwiceEachAndDeleted() {
         SensorEventService& sensor = putSensor();
         CrashReporterService reporter;

@@ -59,10 +59,11 @@ void CrashReporterService::saveCrashEvent(const QJsonObject& additionalData, con
         if (QFile::exists(m_filePath)) {
             try {
                 const QJsonDocument doc = QJsonDocument::fromJson(readAll(m_filePath));
+                // A broken record is dropped alone; the others are still reported.
                 for (const QJsonValue& v : doc.array()) {
                     const std::optional<CrashEvent> e = v.isObject() ? CrashEvent::fromJson(v.toObject()) : std::nullopt;
-                    if (!e) throw std::runtime_error("broken crash event");
-                    events.append(*e);
+                    if (e) events.append(*e);
+                    else qCInfo(lcCrashReporter) << "[CrashReporterService] skipping a broken crash event";
                 }
             } catch (const std::exception& e) {
                 qCInfo(lcCrashReporter).noquote() << "[CrashReporterService] crash file unreadable, starting anew:" << e.what();
