@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(messages, (QStringList{"old", "new"}));
     }
 
-    void storedCrashesAreReportedTwiceEachAndDeleted() {
+    void storedCrashesAreReportedTwiceEachThenDeleted() {
         SensorEventService& sensor = putSensor();
         CrashReporterService reporter;
         reporter.setFolder(fresh(QStringLiteral("docs")));
@@ -320,16 +320,25 @@ private Q_SLOTS:
         reporter.saveCrashEvent({}, QStringLiteral("first"), QStringLiteral("s1"));
         reporter.saveCrashEvent({}, QStringLiteral("second"), QStringLiteral("s2"));
         reporter.checkAndUploadCrashEvent();
-        QVERIFY(!QFile::exists(reporter.filePath()));
+        // The file stays until the reports are stored; a crash meanwhile stays for the next start.
+        QVERIFY(QFile::exists(reporter.filePath()));
+        reporter.saveCrashEvent({}, QStringLiteral("meanwhile"), QStringLiteral("s3"));
         QTRY_COMPARE(sensor.queue().size(), 4);
+        QTRY_COMPARE(QJsonDocument::fromJson(readFile(reporter.filePath())).array().size(), 1);
+        QCOMPARE(CrashEvent::fromJson(QJsonDocument::fromJson(readFile(reporter.filePath())).array().first().toObject())->errorMessage,
+                 QStringLiteral("meanwhile"));
+        reporter.checkAndUploadCrashEvent();
+        QTRY_VERIFY(!QFile::exists(reporter.filePath()));
+        QTRY_COMPARE(sensor.queue().size(), 6);
         QStringList seen;
         for (const SensorEvent& e : sensor.queue())
             seen << e.event + QLatin1Char(':') + e.properties.value(QStringLiteral("app_crashed_reason")).toString();
-        // The two reports run side by side; each crash gives its Svr event before the plain one.
+        // Each crash gives its Svr event before the plain one.
         QVERIFY(seen.indexOf(QStringLiteral("AppCrashedSvr:first")) < seen.indexOf(QStringLiteral("AppCrashed:first")));
         QVERIFY(seen.indexOf(QStringLiteral("AppCrashedSvr:second")) < seen.indexOf(QStringLiteral("AppCrashed:second")));
         seen.sort();
-        QCOMPARE(seen, (QStringList{"AppCrashed:first", "AppCrashed:second", "AppCrashedSvr:first", "AppCrashedSvr:second"}));
+        QCOMPARE(seen, (QStringList{"AppCrashed:first", "AppCrashed:meanwhile", "AppCrashed:second", "AppCrashedSvr:first",
+                                    "AppCrashedSvr:meanwhile", "AppCrashedSvr:second"}));
     }
 
     void emptyCrashFiles_data() {
