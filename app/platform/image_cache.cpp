@@ -37,7 +37,8 @@ public:
     QIODevice* prepare(const QNetworkCacheMetaData& metaData) override {
         if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk()) return nullptr;
         for (const auto& [name, value] : metaData.rawHeaders())
-            if (name.compare("content-length", Qt::CaseInsensitive) == 0 && value.toLongLong() > maximumCacheSize() * 3 / 4)
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0 &&
+                value.toLongLong() > maximumCacheSize() * 3 / 4)
                 return nullptr; // the base class's limit
         auto* buffer = new QBuffer(this);
         buffer->open(QIODevice::ReadWrite);
@@ -53,7 +54,8 @@ public:
         const QByteArray body = static_cast<QBuffer*>(device)->data();
         device->deleteLater();
         QNetworkCacheMetaData::RawHeaderList headers = metaData.rawHeaders();
-        headers.removeIf([](const auto& h) { return h.first.compare(kDigestHeader, Qt::CaseInsensitive) == 0; });
+        headers.removeIf(
+            [](const auto& h) { return h.first.compare(kDigestHeader, Qt::CaseInsensitive) == 0; });
         headers.append({QByteArray(kDigestHeader), digestOf(body)});
         metaData.setRawHeaders(headers);
         QIODevice* file = QNetworkDiskCache::prepare(metaData);
@@ -77,8 +79,10 @@ public:
 
     QIODevice* data(const QUrl& url) override {
         std::optional<QByteArray> body;
-        if (m_checked && m_checked->first == url) body = std::move(m_checked->second);
-        else body = intactBody(url);
+        if (m_checked && m_checked->first == url)
+            body = std::move(m_checked->second);
+        else
+            body = intactBody(url);
         m_checked.reset();
         if (!body) return nullptr;
         auto* buffer = new QBuffer;

@@ -14,8 +14,8 @@
 #include "common/utils/registry.h"
 #include "crash_guard.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,8 +48,11 @@ public:
 // Appends whole lines with one write(2) each: what reached the kernel survives SIGKILL.
 class Journal {
 public:
-    explicit Journal(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600)) {}
-    ~Journal() { if (m_fd >= 0) ::close(m_fd); }
+    explicit Journal(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600)) {}
+    ~Journal() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
     void line(const QByteArray& text) {
         const QByteArray l = text + '\n';
         if (::write(m_fd, l.constData(), size_t(l.size())) != l.size()) std::perror("journal");
@@ -74,14 +77,19 @@ Previous readJournal(const QString& path) {
         bool ok = false;
         const qint64 n = parts[1].toLongLong(&ok);
         if (!ok) continue;
-        if (parts[0] == "i") p.issued = std::max(p.issued, n);
-        else if (parts[0] == "a") p.acked = std::max(p.acked, n);
-        else if (parts[0] == "u") p.uploaded.insert(n);
+        if (parts[0] == "i")
+            p.issued = std::max(p.issued, n);
+        else if (parts[0] == "a")
+            p.acked = std::max(p.acked, n);
+        else if (parts[0] == "u")
+            p.uploaded.insert(n);
     }
     return p;
 }
 
-UserConfig configOf(qint64 n) { return UserConfig{(n & 1) != 0, (n & 2) != 0}; }
+UserConfig configOf(qint64 n) {
+    return UserConfig{(n & 1) != 0, (n & 2) != 0};
+}
 
 VodInfo vodOf(qint64 n) {
     VodInfo v;
@@ -100,8 +108,8 @@ QCoro::Task<ApiResult> answered(int code) {
 }
 
 struct Verdict {
-    QStringList problems;  // each a corrupt load or a lost acknowledged write
-    qint64 lost = 0;       // writes started but not on disk (the one in flight may be)
+    QStringList problems; // each a corrupt load or a lost acknowledged write
+    qint64 lost = 0;      // writes started but not on disk (the one in flight may be)
     QString detail;
 };
 
@@ -127,27 +135,31 @@ Verdict verify(const Previous& prev, const QString& configDir, const QString& da
         if (!doc.isArray()) v.problems << QStringLiteral("history text is no JSON array");
         stored = int(doc.array().size());
     }
-    for (const VideoHistory& h : HistoryStore::to().history()) newest = std::max(newest, h.playPosition.value_or(0));
+    for (const VideoHistory& h : HistoryStore::to().history())
+        newest = std::max(newest, h.playPosition.value_or(0));
     if (HistoryStore::to().count() != stored)
-        v.problems << QStringLiteral("history loaded %1 of %2 entries").arg(HistoryStore::to().count()).arg(stored);
+        v.problems
+            << QStringLiteral("history loaded %1 of %2 entries").arg(HistoryStore::to().count()).arg(stored);
     if (newest < a) v.problems << QStringLiteral("history at %1, acknowledged %2").arg(newest).arg(a);
     v.lost = std::max<qint64>(0, i - newest);
 
     // Preferences: the record of the acknowledged write or of the one in flight.
     const UserConfig config = UserConfigStore::to().userConfig();
     bool known = a == 0 && config == UserConfig{};
-    for (qint64 k = std::max<qint64>(a, 1); k <= i; ++k) known = known || config == configOf(k);
-    if (!known)
-        v.problems << QStringLiteral("preferences %1, acknowledged %2").arg(config.toString()).arg(a);
+    for (qint64 k = std::max<qint64>(a, 1); k <= i; ++k)
+        known = known || config == configOf(k);
+    if (!known) v.problems << QStringLiteral("preferences %1, acknowledged %2").arg(config.toString()).arg(a);
     const qint64 marker = storage.getString(QStringLiteral("durability/last")).toLongLong();
     if (marker < a) v.problems << QStringLiteral("marker at %1, acknowledged %2").arg(marker).arg(a);
 
     // Analytics: every acknowledged event is queued on disk or was accepted by the service.
     QSet<qint64> queued;
     try {
-        const QString text = storage.getString(QLatin1String(StorageKeys::sensorEventQueue), QStringLiteral("[]"));
+        const QString text =
+            storage.getString(QLatin1String(StorageKeys::sensorEventQueue), QStringLiteral("[]"));
         for (const SensorEvent& e : SensorEvent::decodeQueue(text.toUtf8()))
-            if (e.event == QLatin1String(kEvent)) queued.insert(e.properties.value(QLatin1String("seq")).toInteger());
+            if (e.event == QLatin1String(kEvent))
+                queued.insert(e.properties.value(QLatin1String("seq")).toInteger());
     } catch (const std::exception& e) {
         v.problems << QStringLiteral("event queue unreadable: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -159,8 +171,10 @@ Verdict verify(const Previous& prev, const QString& configDir, const QString& da
     // have queued its event twice: at least once is what counts).
     QSet<qint64> loaded;
     for (const SensorEvent& e : SensorEventService::to().queue())
-        if (e.event == QLatin1String(kEvent)) loaded.insert(e.properties.value(QLatin1String("seq")).toInteger());
-    if (loaded != queued) v.problems << QStringLiteral("queue loaded %1 of %2").arg(loaded.size()).arg(queued.size());
+        if (e.event == QLatin1String(kEvent))
+            loaded.insert(e.properties.value(QLatin1String("seq")).toInteger());
+    if (loaded != queued)
+        v.problems << QStringLiteral("queue loaded %1 of %2").arg(loaded.size()).arg(queued.size());
 
     // Crash file: parses whole, newest record no older than the acknowledged one.
     const QString crashPath = dataDir + QLatin1Char('/') + QLatin1String(CrashReporterService::kFileName);
@@ -173,10 +187,13 @@ Verdict verify(const Previous& prev, const QString& configDir, const QString& da
             qint64 newestCrash = 0;
             for (const QJsonValue& e : doc.array()) {
                 const auto event = CrashEvent::fromJson(e.toObject());
-                if (!event) v.problems << QStringLiteral("broken crash record");
-                else newestCrash = std::max(newestCrash, event->errorMessage.toLongLong());
+                if (!event)
+                    v.problems << QStringLiteral("broken crash record");
+                else
+                    newestCrash = std::max(newestCrash, event->errorMessage.toLongLong());
             }
-            if (newestCrash < a) v.problems << QStringLiteral("crash file at %1, acknowledged %2").arg(newestCrash).arg(a);
+            if (newestCrash < a)
+                v.problems << QStringLiteral("crash file at %1, acknowledged %2").arg(newestCrash).arg(a);
         }
     } else if (a > 0) {
         v.problems << QStringLiteral("crash file gone");
@@ -185,7 +202,12 @@ Verdict verify(const Previous& prev, const QString& configDir, const QString& da
     // Leftovers of killed writes: temporary files beside the preferences (counted, not a failure).
     const QStringList litter = QDir(configDir).entryList({QStringLiteral("preferences.ini.*")}, QDir::Files);
     v.detail = QStringLiteral("acked=%1 issued=%2 history=%3 marker=%4 queued=%5 litter=%6")
-                   .arg(a).arg(i).arg(newest).arg(marker).arg(queued.size()).arg(litter.join(QLatin1Char(',')));
+                   .arg(a)
+                   .arg(i)
+                   .arg(newest)
+                   .arg(marker)
+                   .arg(queued.size())
+                   .arg(litter.join(QLatin1Char(',')));
     return v;
 }
 
@@ -223,7 +245,8 @@ QCoro::Task<> putServices() {
 // and its contents leaves.
 int tornLocks(const QString& configDir) {
     int torn = 0;
-    for (const QString& name : {QStringLiteral("preferences.ini.lock"), QStringLiteral("preferences.ini.lock.rmlock")}) {
+    for (const QString& name :
+         {QStringLiteral("preferences.ini.lock"), QStringLiteral("preferences.ini.lock.rmlock")}) {
         QFile lock(configDir + QLatin1Char('/') + name);
         if (!lock.open(QIODevice::ReadOnly)) continue;
         bool named = false;
@@ -244,9 +267,9 @@ QCoro::Task<> run(QString home, bool verifyOnly) {
     // Left as found, it holds every write of this run for QLockFile's 30 s.
     if (tornLocks(configDir) > 0) v.problems << QStringLiteral("torn lock still there after start");
     v.detail += QStringLiteral(" torn_locks_found=%1").arg(tornAtStart);
-    std::printf("verdict %s lost=%lld %s%s%s\n", v.problems.isEmpty() ? "ok" : "FAIL", static_cast<long long>(v.lost),
-                qPrintable(v.detail), v.problems.isEmpty() ? "" : " problems: ",
-                qPrintable(v.problems.join(QStringLiteral("; "))));
+    std::printf("verdict %s lost=%lld %s%s%s\n", v.problems.isEmpty() ? "ok" : "FAIL",
+                static_cast<long long>(v.lost), qPrintable(v.detail),
+                v.problems.isEmpty() ? "" : " problems: ", qPrintable(v.problems.join(QStringLiteral("; "))));
     std::fflush(stdout);
     if (verifyOnly) {
         QCoreApplication::exit(v.problems.isEmpty() ? 0 : 1);
@@ -255,14 +278,15 @@ QCoro::Task<> run(QString home, bool verifyOnly) {
 
     // The fake service takes a little while per event, as a real one does, so that kills land
     // while a batch is being uploaded too.
-    SensorEventService::to().setSender([&journal](QString, QString, QJsonObject properties) -> QCoro::Task<ApiResult> {
-        QTimer delay;
-        delay.setSingleShot(true);
-        delay.start(5);
-        co_await delay;
-        journal.line("u " + QByteArray::number(properties.value(QLatin1String("seq")).toInteger()));
-        co_return co_await answered(200);
-    });
+    SensorEventService::to().setSender(
+        [&journal](QString, QString, QJsonObject properties) -> QCoro::Task<ApiResult> {
+            QTimer delay;
+            delay.setSingleShot(true);
+            delay.start(5);
+            co_await delay;
+            journal.line("u " + QByteArray::number(properties.value(QLatin1String("seq")).toInteger()));
+            co_return co_await answered(200);
+        });
 
     QElapsedTimer started;
     started.start();
@@ -273,7 +297,8 @@ QCoro::Task<> run(QString home, bool verifyOnly) {
         journal.line("i " + QByteArray::number(n));
         const QString url = QStringLiteral("https://example.invalid/%1.m3u8").arg(n);
         const QString episode = QStringLiteral("第%1集").arg(n % 7);
-        QCoro::Task<> progress = HistoryService::to().addOrUpdateHistory(3600, n, vodOf(n), url, n % 7, episode);
+        QCoro::Task<> progress =
+            HistoryService::to().addOrUpdateHistory(3600, n, vodOf(n), url, n % 7, episode);
         co_await std::move(progress);
         co_await UserConfigService::to().updateConfig(configOf(n));
         QJsonObject properties;
@@ -308,7 +333,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home + "/cache");
     qputenv("XDG_RUNTIME_DIR", home + "/runtime");
     QDir().mkpath(QString::fromLocal8Bit(home + "/runtime"));
-    QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Only the verdict goes to stdout; the services' own log lines are not wanted here.
