@@ -6,9 +6,11 @@
 #include "platform/platform.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSysInfo>
 #include <QTimer>
 #include <QQmlComponent>
 #include <QQuickView>
@@ -188,6 +190,37 @@ private Q_SLOTS:
         QMap<QString, QString> keychain;
         auto storage = openStorage(false, &keychain);
         QVERIFY_THROWS_EXCEPTION(std::logic_error, test::await(storage->init()));
+    }
+
+    // Locks a killed run left beside the file. A torn one (killed between its creation and its
+    // contents) would hold every write for QLockFile's 30 s; a whole one of a dead process is
+    // QSettings' own business, unless the helper lock it takes to clear it is torn too.
+    void leftLocksDoNotHoldWrites_data() {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<QByteArray>("rmlock"); // null: none
+        const QByteArray dead = "2147483000\nVelmoro_Media\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
+        QTest::newRow("empty lock") << QByteArray("") << QByteArray();
+        QTest::newRow("lock of a dead run") << dead << QByteArray();
+        QTest::newRow("dead lock, empty rmlock") << dead << QByteArray("");
+    }
+    void leftLocksDoNotHoldWrites() {
+        QFETCH(QByteArray, lock);
+        QFETCH(QByteArray, rmlock);
+        const QString path = m_dir.filePath(QStringLiteral("locks-%1/prefs.ini").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const auto put = [](const QString& file, const QByteArray& content) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        put(path + QStringLiteral(".lock"), lock);
+        if (!rmlock.isNull()) put(path + QStringLiteral(".lock.rmlock"), rmlock);
+        QMap<QString, QString> keychain;
+        auto storage = openStorage(true, &keychain, path);
+        QCoro::Task<bool> save = storage->setString(StorageKeys::locale, QStringLiteral("zh_TW"));
+        // Watched on disk rather than awaited: a held write would hang the test for 30 s.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(path).contains(QStringLiteral("zh_TW")), 10000);
+        QVERIFY(test::await(std::move(save)));
     }
 
     void logoutKeepsAvatarAndLeavesEmptyStrings() {

@@ -127,6 +127,26 @@ private slots:
         QCOMPARE(HistoryStore::to().count(), 0);
     }
 
+    // A damaged record costs that record, not the rest of the viewer's history.
+    void brokenStoredRecordIsDroppedAlone_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("loaded");
+        const QString a = R"({"vodInfo":{"vod_id":"a"},"vurlName":"第1集","playPosition":5})";
+        const QString b = R"({"vodInfo":{"vod_id":"b"},"vurlName":"第2集","playPosition":6})";
+        QTest::newRow("wrong type in the middle") << "[" + a + R"(,{"vurlId":"x"},)" + b + "]" << QStringList{"a/第1集@5", "b/第2集@6"};
+        QTest::newRow("not an object") << "[" + a + R"(,"junk",7,)" + b + "]" << QStringList{"a/第1集@5", "b/第2集@6"};
+        QTest::newRow("broken video inside") << "[" + a + R"(,{"vodInfo":{"vod_duration":"long"}})" + "]" << QStringList{"a/第1集@5"};
+        QTest::newRow("text cut short") << "[" + a + "," + b.left(20) << QStringList{};
+    }
+    void brokenStoredRecordIsDroppedAlone() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, loaded);
+        test::await(StorageService::to().setString(StorageKeys::videoHistory, stored));
+        HistoryStore::to().setHistory({});
+        HistoryStore::to().loadHistory();
+        QCOMPARE(keys(), loaded);
+    }
+
     void mergeCases() {
         test::await(save("m", 1, 100));
         test::await(save("m", 2, 200));

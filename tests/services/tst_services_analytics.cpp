@@ -4,10 +4,12 @@
 #include "crash_guard.h"
 #include "services_fixture.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 
 using namespace velmoro;
 
@@ -40,6 +42,15 @@ struct FakeUploads {
         return names;
     }
 };
+
+// The queue as the preferences file holds it (not the storage's memory).
+QStringList storedOnDisk() {
+    const QSettings file(StorageService::to().filePath(), QSettings::IniFormat);
+    const QString text = file.value(QLatin1String(StorageKeys::sensorEventQueue), QStringLiteral("[]")).toString();
+    QStringList names;
+    for (const SensorEvent& e : SensorEvent::decodeQueue(text.toUtf8())) names << e.event;
+    return names;
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -110,6 +121,45 @@ private Q_SLOTS:
         QCOMPARE(m_uploads.events().first(), QStringLiteral("E0"));
         QCOMPARE(m_uploads.events().last(), QStringLiteral("E44"));
         QTRY_COMPARE(StorageService::to().getString(StorageKeys::sensorEventQueue), QStringLiteral("[]"));
+    }
+
+    // Two pushes whose saves overlap: both events reach the file.
+    void eventsPushedDuringASaveAreStored() {
+        SensorEventService& service = putSensor();
+        QCoro::Task<> first = service.pushEvent(QStringLiteral("A"), {});
+        QCoro::Task<> second = service.pushEvent(QStringLiteral("B"), {});
+        test::await(std::move(first));
+        test::await(std::move(second));
+        QCOMPARE(storedOnDisk(), (QStringList{"A", "B"}));
+    }
+
+    // A batch on its way to the service stays in the file until the service took it: a kill
+    // during the upload must not lose it.
+    void eventsBeingUploadedStayStored() {
+        auto service = std::make_unique<SensorEventService>();
+        bool release = false;
+        int accepted = 0;
+        service->setSender([&](QString, QString, QJsonObject) -> QCoro::Task<ApiResult> {
+            while (!release) {
+                QTimer wait;
+                wait.setSingleShot(true);
+                wait.start(5);
+                co_await wait;
+            }
+            ++accepted;
+            ApiResult result;
+            result.code = 200;
+            co_return result;
+        });
+        test::await(service->init());
+        SensorEventService& sensor = Registry::put(std::move(service));
+        test::await(pushMany(sensor, 20)); // the twentieth starts an upload, held above
+        QVERIFY(sensor.isProcessing());
+        test::await(sensor.pushEvent(QStringLiteral("late"), {}));
+        QCOMPARE(storedOnDisk().size(), 21);
+        release = true;
+        QTRY_COMPARE(accepted, 21);
+        QTRY_COMPARE(storedOnDisk(), QStringList());
     }
 
     void retries_data() {
@@ -246,7 +296,23 @@ private Q_SLOTS:
         QCOMPARE(event->additionalData, (QJsonObject{{"k", "v"}}));
     }
 
-    void storedCrashesAreReportedTwiceEachAndDeleted() {
+    // One damaged record in the file: the next crash keeps the sound ones beside itself.
+    void brokenCrashRecordIsDroppedAlone() {
+        CrashReporterService reporter;
+        reporter.setFolder(fresh(QStringLiteral("docs")));
+        test::await(reporter.init());
+        reporter.saveCrashEvent({}, QStringLiteral("old"), QStringLiteral("s"));
+        QJsonArray stored = QJsonDocument::fromJson(readFile(reporter.filePath())).array();
+        stored.prepend(QJsonObject{{"errorMessage", 3}});
+        writeFile(reporter.filePath(), QJsonDocument(stored).toJson());
+        reporter.saveCrashEvent({}, QStringLiteral("new"), QStringLiteral("s"));
+        QStringList messages;
+        for (const QJsonValue& v : QJsonDocument::fromJson(readFile(reporter.filePath())).array())
+            messages << v.toObject().value(QStringLiteral("errorMessage")).toString();
+        QCOMPARE(messages, (QStringList{"old", "new"}));
+    }
+
+    void storedCrashesAreReportedTwiceEachThenDeleted() {
         SensorEventService& sensor = putSensor();
         CrashReporterService reporter;
         reporter.setFolder(fresh(QStringLiteral("docs")));
@@ -254,16 +320,25 @@ private Q_SLOTS:
         reporter.saveCrashEvent({}, QStringLiteral("first"), QStringLiteral("s1"));
         reporter.saveCrashEvent({}, QStringLiteral("second"), QStringLiteral("s2"));
         reporter.checkAndUploadCrashEvent();
-        QVERIFY(!QFile::exists(reporter.filePath()));
+        // The file stays until the reports are stored; a crash meanwhile stays for the next start.
+        QVERIFY(QFile::exists(reporter.filePath()));
+        reporter.saveCrashEvent({}, QStringLiteral("meanwhile"), QStringLiteral("s3"));
         QTRY_COMPARE(sensor.queue().size(), 4);
+        QTRY_COMPARE(QJsonDocument::fromJson(readFile(reporter.filePath())).array().size(), 1);
+        QCOMPARE(CrashEvent::fromJson(QJsonDocument::fromJson(readFile(reporter.filePath())).array().first().toObject())->errorMessage,
+                 QStringLiteral("meanwhile"));
+        reporter.checkAndUploadCrashEvent();
+        QTRY_VERIFY(!QFile::exists(reporter.filePath()));
+        QTRY_COMPARE(sensor.queue().size(), 6);
         QStringList seen;
         for (const SensorEvent& e : sensor.queue())
             seen << e.event + QLatin1Char(':') + e.properties.value(QStringLiteral("app_crashed_reason")).toString();
-        // The two reports run side by side; each crash gives its Svr event before the plain one.
+        // Each crash gives its Svr event before the plain one.
         QVERIFY(seen.indexOf(QStringLiteral("AppCrashedSvr:first")) < seen.indexOf(QStringLiteral("AppCrashed:first")));
         QVERIFY(seen.indexOf(QStringLiteral("AppCrashedSvr:second")) < seen.indexOf(QStringLiteral("AppCrashed:second")));
         seen.sort();
-        QCOMPARE(seen, (QStringList{"AppCrashed:first", "AppCrashed:second", "AppCrashedSvr:first", "AppCrashedSvr:second"}));
+        QCOMPARE(seen, (QStringList{"AppCrashed:first", "AppCrashed:meanwhile", "AppCrashed:second", "AppCrashedSvr:first",
+                                    "AppCrashedSvr:meanwhile", "AppCrashedSvr:second"}));
     }
 
     void emptyCrashFiles_data() {

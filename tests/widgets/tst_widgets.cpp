@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -39,6 +40,17 @@ int filesUnder(const QString& directory) {
     for (QDirIterator it(directory, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
         ++n;
     return n;
+}
+
+// The file of `url`'s entry under a disk cache folder.
+QString entryFileOf(const QString& directory, const QUrl& url) {
+    QNetworkDiskCache reader;
+    reader.setCacheDirectory(directory);
+    for (QDirIterator it(directory, {QStringLiteral("*.d")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (reader.fileMetaData(file).url() == url) return file;
+    }
+    return {};
 }
 
 struct Fetched {
@@ -128,6 +140,58 @@ private Q_SLOTS:
             QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 60));
         }
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // An entry damaged on disk (cut short by a kill or a power cut, garbled) is never shown: the
+    // poster is fetched again, shown whole and stored whole.
+    void tornEntryIsFetchedAgain_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("cut into the header") << "half";
+        QTest::newRow("emptied") << "empty";
+        QTest::newRow("one byte garbled") << "garble";
+    }
+    void tornEntryIsFetchedAgain() {
+        QFETCH(QString, damage);
+        const QUrl url = imageUrl(QStringLiteral("poster-torn-") + damage);
+        ImageCacheFactory factory;
+        {
+            std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+            QCOMPARE(fetch(*manager, url).body, m_png);
+        }
+        const QString file = entryFileOf(factory.directory(), url);
+        QVERIFY(!file.isEmpty());
+        QFile entry(file);
+        QVERIFY(entry.open(QIODevice::ReadWrite));
+        const qint64 size = entry.size();
+        if (damage == QLatin1String("cut")) QVERIFY(entry.resize(size - 40));
+        else if (damage == QLatin1String("half")) QVERIFY(entry.resize(size / 4));
+        else if (damage == QLatin1String("empty")) QVERIFY(entry.resize(0));
+        else {
+            QVERIFY(entry.seek(size - 30));
+            const char byte = entry.peek(1).at(0);
+            entry.write(QByteArray(1, char(byte ^ 0x5a)));
+        }
+        entry.close();
+
+        // Through QML as the client shows it: a whole picture, asked of the server again.
+        QQmlEngine engine;
+        ImageCacheFactory::install(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { cache: false; asynchronous: true }\n", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source", url);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 60));
+        QCOMPARE(m_server->requests().size(), 2);
+
+        // Stored whole again: the next load is the whole picture, from disk.
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        const Fetched again = fetch(*manager, url);
+        QCOMPARE(again.body, m_png);
+        QVERIFY(again.fromCache);
+        QCOMPARE(m_server->requests().size(), 2);
     }
 
     // A failed answer is not what a poster is shown from afterwards.

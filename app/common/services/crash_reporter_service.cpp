@@ -24,6 +24,28 @@ QByteArray readAll(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
     return file.readAll();
 }
+
+// Takes the reported records out of the file; one saved while they were reported stays.
+void removeReported(const QString& path, const QList<CrashEvent>& reported) {
+    QJsonArray left;
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(current.readAll()).array()) {
+            const std::optional<CrashEvent> e = v.isObject() ? CrashEvent::fromJson(v.toObject()) : std::nullopt;
+            if (e && !reported.contains(*e)) left.append(v);
+        }
+        current.close();
+    }
+    if (left.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(left).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
 } // namespace
 
 CrashReporterService::CrashReporterService(QObject* parent)
@@ -59,10 +81,11 @@ void CrashReporterService::saveCrashEvent(const QJsonObject& additionalData, con
         if (QFile::exists(m_filePath)) {
             try {
                 const QJsonDocument doc = QJsonDocument::fromJson(readAll(m_filePath));
+                // A broken record is dropped alone; the others are still reported.
                 for (const QJsonValue& v : doc.array()) {
                     const std::optional<CrashEvent> e = v.isObject() ? CrashEvent::fromJson(v.toObject()) : std::nullopt;
-                    if (!e) throw std::runtime_error("broken crash event");
-                    events.append(*e);
+                    if (e) events.append(*e);
+                    else qCInfo(lcCrashReporter) << "[CrashReporterService] skipping a broken crash event";
                 }
             } catch (const std::exception& e) {
                 qCInfo(lcCrashReporter).noquote() << "[CrashReporterService] crash file unreadable, starting anew:" << e.what();
@@ -90,6 +113,7 @@ void CrashReporterService::checkAndUploadCrashEvent() {
         const QByteArray content = readAll(m_filePath);
         if (content.trimmed().isEmpty()) return;
         const QJsonDocument doc = QJsonDocument::fromJson(content);
+        QList<CrashEvent> events;
         if (doc.isArray()) {
             for (const QJsonValue& v : doc.array()) {
                 const std::optional<CrashEvent> e = v.isObject() ? CrashEvent::fromJson(v.toObject()) : std::nullopt;
@@ -97,12 +121,23 @@ void CrashReporterService::checkAndUploadCrashEvent() {
                     qCInfo(lcCrashReporter) << "[CrashReporterService] skipping a broken crash event";
                     continue;
                 }
-                if (!SensorEventService::isRegistered()) continue;
-                const CrashEvent event = *e;
-                CrashGuard::spawn([event]() -> QCoro::Task<> { co_await SensorEventService::to().trackAppCrashed(event); });
+                events.append(*e);
             }
         }
-        if (!QFile::remove(m_filePath)) throw std::runtime_error("cannot delete " + m_filePath.toStdString());
+        if (events.isEmpty() || !SensorEventService::isRegistered()) {
+            if (!QFile::remove(m_filePath)) throw std::runtime_error("cannot delete " + m_filePath.toStdString());
+            return;
+        }
+        // The records leave the file only once their reports are in the stored usage queue: a
+        // kill meanwhile reports them at the next start instead of never.
+        const QString path = m_filePath;
+        CrashGuard::spawn([events, path]() -> QCoro::Task<> {
+            for (const CrashEvent& event : events) {
+                if (!SensorEventService::isRegistered()) co_return;
+                co_await SensorEventService::to().trackAppCrashed(event);
+            }
+            removeReported(path, events);
+        });
     } catch (const std::exception& e) {
         qCWarning(lcCrashReporter).noquote() << "[CrashReporterService] Failed to check and upload crash event: " << e.what();
     }

@@ -145,9 +145,12 @@ QCoro::Task<> SensorEventService::processQueue(bool force) {
         const int count = force ? static_cast<int>(m_queue.size()) : std::min<int>(kBatchSize, m_queue.size());
         const QList<SensorEvent> batch = m_queue.mid(0, count);
         m_queue.remove(0, count);
+        // Stored with the queue until the service has them: a kill meanwhile must not lose them.
+        m_sending.append(batch);
         QCoro::Task<QList<SensorEvent>> sending = sendBatchEvents(batch);
         const QList<SensorEvent> failed = co_await std::move(sending);
         if (!self) co_return;
+        for (const SensorEvent& e : batch) m_sending.removeOne(e);
         for (const SensorEvent& e : failed) {
             if (e.retryCount > 2) {
                 qCWarning(lcSensor).noquote() << "[SensorEventService] Sensor event failed after max retries: " + e.event;
@@ -188,23 +191,24 @@ QCoro::Task<QList<SensorEvent>> SensorEventService::sendBatchEvents(const QList<
 }
 
 QCoro::Task<> SensorEventService::saveEventsToStorage() {
-    if (m_saving) co_return;
-    m_saving = true;
+    // Every change is saved: a save skipped while another ran lost the events pushed meanwhile.
+    const quint64 generation = ++m_saveGeneration;
     QPointer<SensorEventService> self(this);
     try {
-        const QList<SensorEvent> copy = m_queue;
+        const QList<SensorEvent> copy = m_sending + m_queue;
         auto encode = [copy] { return SensorEvent::encodeQueue(copy); };
         QCoro::Task<QByteArray> encoding = onWorker(encode);
         const QByteArray json = co_await std::move(encoding);
         if (!self) co_return;
+        // Encodings can finish out of order; a newer snapshot already handed to storage wins.
+        if (generation < m_storedGeneration) co_return;
+        m_storedGeneration = generation;
         QCoro::Task<bool> storing = StorageService::to().setString(StorageKeys::sensorEventQueue, QString::fromUtf8(json));
         co_await std::move(storing);
     } catch (const std::exception& e) {
         qCWarning(lcSensor).noquote() << QStringLiteral("[SensorEventService] Failed to save events to storage: ") +
                                              QString::fromUtf8(e.what());
     }
-    if (!self) co_return;
-    m_saving = false;
 }
 
 QCoro::Task<> SensorEventService::loadEventsFromStorage() {

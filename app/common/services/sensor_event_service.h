@@ -79,8 +79,10 @@ private:
 
     Sender m_sender;
     QList<SensorEvent> m_queue;
+    QList<SensorEvent> m_sending; // taken from the queue, not yet accepted by the service
     bool m_processing = false;
-    bool m_saving = false;
+    quint64 m_saveGeneration = 0;   // snapshots taken
+    quint64 m_storedGeneration = 0; // newest snapshot handed to storage
     bool m_isFirstTimePushEvent = true;
     QTimer m_uploadTimer;
     QTimer m_flushTimer;

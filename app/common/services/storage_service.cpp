@@ -25,6 +25,23 @@ bool isSecretKey(const QString& key) { return key == QLatin1String(StorageKeys::
 void restrictPermissions(const QString& path) {
     if (QFile::exists(path)) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
+
+// QSettings guards the file with "<file>.lock" (and "<file>.lock.rmlock" while it clears a stale
+// one). A kill between a lock's creation and its contents leaves an empty lock, which QLockFile
+// takes for stale only after 30 s: every write of the next run would wait that long. A lock that
+// names no process is such a leftover.
+void removeTornLocks(const QString& path) {
+    for (const QString& lockPath : {path + QStringLiteral(".lock"), path + QStringLiteral(".lock.rmlock")}) {
+        QFile lock(lockPath);
+        if (!lock.open(QIODevice::ReadOnly)) continue;
+        bool named = false;
+        lock.readLine().trimmed().toLongLong(&named);
+        lock.close();
+        if (named) continue;
+        qCInfo(lcStorage) << "removing a torn lock left by a killed run:" << lockPath;
+        QFile::remove(lockPath);
+    }
+}
 } // namespace
 
 // Writes the changes to the file one after another on its own thread, with its own QSettings
@@ -114,6 +131,7 @@ QCoro::Task<StorageService*> StorageService::init() {
     QDir().mkpath(info.absolutePath());
     QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     restrictPermissions(m_filePath);
+    removeTornLocks(m_filePath);
     {
         const QSettings settings(m_filePath, QSettings::IniFormat);
         for (const QString& key : settings.allKeys()) m_values.insert(key, settings.value(key));

@@ -22,14 +22,23 @@ void HistoryStore::loadHistory() {
     if (!StorageService::isRegistered()) return;
     const QString text = StorageService::to().getString(QLatin1String(StorageKeys::videoHistory));
     if (text.isEmpty()) return;
-    try {
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-        if (!doc.isArray()) throw DecodeError("not a JSON array");
-        setHistory(vodjson::listOf<VideoHistory>(doc.array(), "video_history"));
-    } catch (const std::exception& e) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray()) {
         setHistory({});
-        qCDebug(lcHistoryStore) << "加载历史记录失败: " << e.what();
+        qCDebug(lcHistoryStore) << "加载历史记录失败: " << "not a JSON array";
+        return;
     }
+    // One unreadable record costs that record, not the viewer's whole history.
+    QList<VideoHistory> list;
+    for (const QJsonValue& entry : doc.array()) {
+        try {
+            if (!entry.isObject()) throw DecodeError("video_history: not an object");
+            list.append(VideoHistory::fromJson(entry.toObject()));
+        } catch (const std::exception& e) {
+            qCDebug(lcHistoryStore) << "加载历史记录失败: " << e.what();
+        }
+    }
+    setHistory(std::move(list));
 }
 
 QCoro::Task<> HistoryStore::saveHistory() {
