@@ -22,12 +22,17 @@ namespace velmoro {
 // identification headers and the token, up to three attempts on network failures (200 ms
 // apart, each retry on a freshly picked host), every outcome turned into an ApiResult.
 // Successes and failures are recorded against the host the attempt was actually sent to.
+// Redirects are never followed (the token would travel to whoever the answer names), answers
+// over kMaxAnswerBytes are refused, and one deadline bounds the whole call.
 class ApiProvider {
 public:
     struct Timeouts {
+        // Idle limits of each phase, re-armed by every byte.
         std::chrono::milliseconds connect{60000};
         std::chrono::milliseconds send{60000};
         std::chrono::milliseconds receive{60000};
+        // The whole call, retries included: a server trickling bytes cannot hold it longer.
+        std::chrono::milliseconds total{90000};
     };
 
     ApiProvider();
@@ -59,6 +64,7 @@ public:
     bool addCaFile(const QString& pemPath);
 
     static constexpr int kMaxRetries = 2;
+    static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
     static constexpr auto kPathPrefix = "Pc";
 
 private:
@@ -66,7 +72,8 @@ private:
     struct Attempt;
     QCoro::Task<ApiResult> execute(QString path, std::shared_ptr<const Body> body,
                                    QHash<QByteArray, QByteArray> headers);
-    QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers);
+    QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers,
+                              std::chrono::milliseconds remaining);
 
     QNetworkAccessManager m_network;
     QList<QSslCertificate> m_extraCas;
