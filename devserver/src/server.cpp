@@ -696,6 +696,9 @@ void Hub::configureCommon(Listener& listener)
             t_answerFault = fault;
             return httplib::Server::HandlerResponse::Unhandled;
         }
+        // Answered before the body was read: the connection cannot carry another request (its
+        // next bytes are this body), so it closes after the answer.
+        res.set_header("Connection", "close");
         if (fault->kind == "redirect") {
             // Another host name for the same machine: a client that follows it shows up in the log
             // under /redirected/, with whatever headers it carried along.

@@ -535,6 +535,21 @@ void testEndpointFaults()
         CHECK_EQ(s.admin("/clear", {{"path", "/Pc" + path}}).status, 200);
     }
 
+    // A fault answered before the request body was read leaves the kept-alive connection usable
+    // for the next request (another path).
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "status"}, {"arg", 503}}).status, 200);
+    {
+        httplib::SSLClient cli("127.0.0.1", s.api[0]);
+        cli.set_ca_cert_path((s.dir() / "data" / "ca.pem").c_str());
+        cli.set_keep_alive(true);
+        const std::string padded = Json{{"page", 1}, {"limit", 10}, {"padding", std::string(2000, 'p')}}.dump();
+        auto first = cli.Post(("/Pc" + path).c_str(), {{"code", "QZ001"}}, padded, "application/json");
+        CHECK(first && first->status == 503);
+        auto second = cli.Post("/Pc/Search/ShowHots", {{"code", "QZ001"}}, padded, "application/json");
+        CHECK(second && second->status == 200);
+    }
+    CHECK_EQ(s.admin("/clear", {{"path", "/Pc" + path}}).status, 200);
+
     // A stall holds the second half of the answer back, then sends it whole.
     CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "stall"}, {"arg", 1}}).status, 200);
     auto started = std::chrono::steady_clock::now();
