@@ -51,7 +51,7 @@ QCoro::Task<PlainHttp::Response> PlainHttp::get(QUrl url, std::chrono::milliseco
     QByteArray received;
     bool tooLarge = false;
     auto take = [&, raw] {
-        if (tooLarge) return;
+        if (tooLarge || !raw->isOpen()) return; // aborted: nothing more to read
         if (received.size() + raw->bytesAvailable() > kMaxAnswerBytes) {
             tooLarge = true;
             raw->abort();

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -222,6 +223,8 @@ QCoro::Task<ApiResult> ApiProvider::postMultipart(QString path, QString filePart
 QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const Body> body,
                                             QHash<QByteArray, QByteArray> headers) {
     AuthInterceptor::applyHeaders(headers);
+    ++m_inFlight;
+    const auto done = qScopeGuard([this] { --m_inFlight; });
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
@@ -344,7 +347,7 @@ QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Bo
         raw->abort();
     };
     auto take = [&, raw] {
-        if (tooLarge) return;
+        if (tooLarge || !raw->isOpen()) return; // aborted: nothing more to read
         if (received.size() + raw->bytesAvailable() > kMaxAnswerBytes) return refuse();
         received += raw->readAll();
     };

@@ -54,6 +54,9 @@ public:
     // Drops the sticky base address; the next request picks a host again.
     void resetBaseUrl();
 
+    // Calls started and not yet finished (retries included).
+    int callsInFlight() const { return m_inFlight; }
+
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
@@ -81,6 +84,7 @@ private:
     QString m_baseHost; // the pool entry m_baseUrl was built from
     Timeouts m_timeouts;
     std::chrono::milliseconds m_retryDelay{200};
+    int m_inFlight = 0;
 };
 
 } // namespace velmoro
