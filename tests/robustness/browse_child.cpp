@@ -75,6 +75,7 @@ public:
     double maxGapMs() const { return m_maxGap; }
     double maxRawGapMs() const { return m_maxRaw; }
     QString maxGapPhase() const { return m_maxPhase; }
+    qint64 maxGapAtMs() const { return m_maxAt; }
 
 private:
     void tick() {
@@ -87,6 +88,7 @@ private:
             if (gap > m_maxGap) {
                 m_maxGap = gap;
                 m_maxPhase = m_phase;
+                m_maxAt = now / 1000000;
             }
         }
         m_last = now;
@@ -101,6 +103,7 @@ private:
     double m_maxRaw = 0;
     QString m_phase = QStringLiteral("start");
     QString m_maxPhase;
+    qint64 m_maxAt = 0;
 };
 
 struct Run {
@@ -339,6 +342,7 @@ int runChild(int argc, char** argv) {
     v[QStringLiteral("gapMs")] = qRound(r.heartbeat.maxGapMs());
     v[QStringLiteral("rawGapMs")] = qRound(r.heartbeat.maxRawGapMs());
     v[QStringLiteral("gapPhase")] = r.heartbeat.maxGapPhase();
+    v[QStringLiteral("gapAtMs")] = r.heartbeat.maxGapAtMs();
     v[QStringLiteral("phases")] = QJsonArray::fromStringList(r.phasesDone);
     v[QStringLiteral("toasts")] = r.toasts;
     v[QStringLiteral("guarded")] = guarded;

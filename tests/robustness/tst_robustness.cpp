@@ -309,7 +309,11 @@ class TestRobustness : public QObject {
                     r.outcome += QStringLiteral(" (run twice: the first run's GUI thread blocked %1 ms)").arg(cell.firstGapMs);
                 qInfo().noquote() << (r.failures.isEmpty() ? "PASS" : "FAIL") << r.cell.name() << "|" << r.outcome
                                   << (r.failures.isEmpty() ? QString() : "| " + r.failures.join(QStringLiteral("; ")))
-                                  << QStringLiteral("(%1 ms, gap %2 ms)").arg(r.ms).arg(r.verdict.value(QStringLiteral("gapMs")).toInt());
+                                  << QStringLiteral("(%1 ms, gap %2 ms at %3 ms in %4)")
+                                         .arg(r.ms)
+                                         .arg(r.verdict.value(QStringLiteral("gapMs")).toInt())
+                                         .arg(r.verdict.value(QStringLiteral("gapAtMs")).toInt())
+                                         .arg(r.verdict.value(QStringLiteral("gapPhase")).toString());
                 results.append(r);
                 child->deleteLater();
                 next(lane);
