@@ -224,6 +224,13 @@ QCoro::Task<> browse() {
             },
             bound);
         const bool settled = opened || (VideoPlayerController::isRegistered() && !VideoPlayerController::to().loading());
+        // Taken now: a failed playback may leave the page without them.
+        std::optional<VodInfo> openedInfo;
+        qint64 openedEpisode = 0;
+        if (opened && VideoPlayerController::to().videoInfo()) {
+            openedInfo = VideoPlayerController::to().videoInfo()->vodInfo;
+            openedEpisode = VideoPlayerController::to().currentPlayUrlId();
+        }
         // Give the episode's address and the first frames a moment.
         if (opened) co_await waitUntil([] { return VideoPlayerController::to().player()->playing(); }, 1000);
         const auto& p = VideoPlayerController::to();
@@ -232,11 +239,10 @@ QCoro::Task<> browse() {
                                       : !settled            ? QStringLiteral("loading")
                                       : p.hasVideoInfo()    ? QStringLiteral("info, no episode")
                                                             : QStringLiteral("no info");
-        if (r.mode == QLatin1String("seed") && p.videoInfo() && p.videoInfo()->vodInfo) {
+        if (r.mode == QLatin1String("seed") && openedInfo) {
             // What a viewer leaves behind: one watched episode in the local history.
             QCoro::Task<> saving = HistoryService::to().addOrUpdateHistory(
-                3600, 61, *p.videoInfo()->vodInfo, QStringLiteral("https://127.0.0.1/seed.mp4"), p.currentPlayUrlId(),
-                QStringLiteral("第1集"));
+                3600, 61, *openedInfo, QStringLiteral("https://127.0.0.1/seed.mp4"), openedEpisode, QStringLiteral("第1集"));
             try {
                 co_await std::move(saving);
             } catch (const std::exception&) {
