@@ -45,14 +45,19 @@ The local HTTPS stand-in of the service API: four API ports, one auxiliary port
   --latest-version X.Y.Z  what /VersionInfo/newIndex offers  [1.0.0]
   --force-update          mark that version as a mandatory update
   --app-status N          what /index/v1App answers as status  [1]
-  --fault PORT:KIND[:ARG] inject a fault; PORT is a number or api1..api4/aux;
-                          KIND is down, slow:MS, status:CODE, malformed or
-                          unauthorized; may be repeated
+  --fault TARGET:KIND[:ARG]
+                          inject a fault; TARGET is a port (a number or
+                          api1..api4/aux), a path (/Pc/Discover/GetIndex,
+                          /index/v1App, /ip/location: on every port) or both
+                          (api2/Pc/Discover/GetIndex); KIND is down (ports
+                          only), slow:MS, status:CODE, stall:S, trickle:MS,
+                          cut, malformed, shape:array|text|null, huge,
+                          unauthorized or redirect; may be repeated
   --help                  this text
 
 Administration on the auxiliary port (loopback only), JSON bodies:
-  POST /admin/fault {"port":18442|"api2","kind":"slow","arg":800}
-  POST /admin/clear {"port":..} (all ports without "port")
+  POST /admin/fault {"port":18442|"api2","path":"/Pc/..","kind":"slow","arg":800}
+  POST /admin/clear {"port":..,"path":..} (everything without either)
   GET  /admin/faults   GET /admin/summary
   POST /admin/revoke {"token":".."} or {"user_id":".."}
   POST /admin/app-status {"status":0}

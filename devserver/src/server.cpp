@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,15 +25,106 @@ constexpr size_t kMaxPayload = 8 * 1024 * 1024;
 constexpr size_t kLoggedBodyLimit = 4096;
 constexpr std::int64_t kDownloadSize = 8 * 1024 * 1024;
 
+constexpr size_t kHugeBody = 10 * 1024 * 1024;
+
 thread_local int t_envelopeCode = 0;
 thread_local std::chrono::steady_clock::time_point t_start;
+// A fault that works on the real answer of this request (shape, huge, stall, trickle, cut).
+thread_local std::optional<Fault> t_answerFault;
+// Ends stalls and trickles when the server shuts down.
+std::atomic<bool> g_stopping{false};
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The same values in the wrong form: objects as arrays of their values, numbers as text, or
+// every value null.
+Json reshape(const Json& j, const std::string& variant)
+{
+    if (j.is_object()) {
+        Json out = variant == "array" ? Json::array() : Json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (variant == "array")
+                out.push_back(reshape(it.value(), variant));
+            else
+                out[it.key()] = reshape(it.value(), variant);
+        }
+        return out;
+    }
+    if (j.is_array()) {
+        Json out = Json::array();
+        for (const auto& v : j)
+            out.push_back(reshape(v, variant));
+        return out;
+    }
+    if (variant == "null")
+        return Json();
+    if (variant == "text" && j.is_number())
+        return j.dump();
+    return j;
+}
+
+bool isEnvelope(const Json& j) { return j.is_object() && j.contains("code") && j.contains("data"); }
+
+// Waits in short steps so that a shutdown or a vanished client ends the wait.
+bool pause(std::chrono::milliseconds total, httplib::DataSink& sink)
+{
+    const auto until = std::chrono::steady_clock::now() + total;
+    while (std::chrono::steady_clock::now() < until) {
+        if (g_stopping || !sink.is_writable())
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(std::chrono::milliseconds(100), total));
+    }
+    return true;
+}
+
+// Sends a JSON answer with this request's answer fault applied to it.
+void sendFaulty(httplib::Response& res, Json body, const Fault& fault)
+{
+    if (fault.kind == "shape") {
+        // The envelope stays readable; only what it carries is in the wrong form.
+        if (isEnvelope(body))
+            body["data"] = reshape(body["data"], fault.variant);
+        else
+            body = reshape(body, fault.variant);
+    } else if (fault.kind == "huge") {
+        std::string padding(kHugeBody, 'x');
+        if (body.is_object())
+            body["padding"] = std::move(padding);
+        else
+            body = Json::array({body, std::move(padding)});
+    }
+    auto text = std::make_shared<std::string>(dumpJson(body));
+    const char* type = "application/json; charset=utf-8";
+    if (fault.kind == "shape" || fault.kind == "huge") {
+        res.set_content(*text, type);
+        return;
+    }
+    const size_t half = text->size() / 2;
+    res.set_content_provider(text->size(), type, [text, half, fault](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (fault.kind == "trickle") {
+            if (!pause(std::chrono::milliseconds(fault.arg), sink))
+                return false;
+            return sink.write(text->data() + offset, 1);
+        }
+        if (offset < half)
+            return sink.write(text->data() + offset, std::min(length, half - offset));
+        // Half the answer is out; the rest never comes (cut) or comes late (stall).
+        if (fault.kind == "cut" || !pause(std::chrono::seconds(fault.arg), sink))
+            return false;
+        return sink.write(text->data() + offset, length);
+    });
+}
 
 void setJson(httplib::Response& res, int status, const Json& body)
 {
     res.status = status;
-    res.set_content(dumpJson(body), "application/json; charset=utf-8");
+    if (t_answerFault) {
+        const Fault fault = *t_answerFault;
+        t_answerFault.reset(); // once per request, also when an error handler answers again
+        sendFaulty(res, body, fault);
+    } else {
+        res.set_content(dumpJson(body), "application/json; charset=utf-8");
+    }
     if (body.is_object() && body.contains("code")) {
         const Json& code = body["code"];
         t_envelopeCode = code.is_number_integer() ? code.get<int>() : std::atoi(code.is_string() ? code.get<std::string>().c_str() : "0");
@@ -319,31 +412,76 @@ private:
 
 // ---- faults ----
 
+namespace {
+const char* const kFaultKinds =
+    "down, slow:MS, status:CODE, stall:S, trickle:MS, cut, malformed, shape:array|text|null, huge, unauthorized, redirect";
+
+bool knownKind(const std::string& k)
+{
+    for (const char* known : {"down", "slow", "status", "stall", "trickle", "cut", "malformed", "shape", "huge", "unauthorized", "redirect"})
+        if (k == known)
+            return true;
+    return false;
+}
+
+bool parseArg(const std::string& arg, long& v)
+{
+    char* end = nullptr;
+    v = std::strtol(arg.c_str(), &end, 10);
+    return !arg.empty() && !*end;
+}
+} // namespace
+
+std::string checkFault(const FaultSpec& spec)
+{
+    const Fault& f = spec.fault;
+    const std::string& k = f.kind;
+    if (!knownKind(k))
+        return "unknown fault kind '" + k + "' (" + kFaultKinds + ")";
+    if (spec.port.empty() && spec.path.empty())
+        return "a fault needs a port, a path or both";
+    if (!spec.path.empty() && spec.path.front() != '/')
+        return "a fault path starts with '/': " + spec.path;
+    if (k == "down" && !spec.path.empty())
+        return "down takes a whole port, not a path";
+    if (k == "status" && (f.arg < 400 || f.arg > 599))
+        return "fault status needs an HTTP error status (400-599)";
+    if (k == "slow" && (f.arg < 0 || f.arg > 600000))
+        return "fault slow needs 0..600000 ms";
+    if (k == "stall" && (f.arg < 1 || f.arg > 600))
+        return "fault stall needs 1..600 s";
+    if (k == "trickle" && (f.arg < 1 || f.arg > 60000))
+        return "fault trickle needs 1..60000 ms between bytes";
+    if (k == "shape" && f.variant != "array" && f.variant != "text" && f.variant != "null")
+        return "fault shape needs array, text or null";
+    return "";
+}
+
 std::string parseFaultSpec(const std::string& text, FaultSpec& out)
 {
     size_t a = text.find(':');
     if (a == std::string::npos)
-        return "fault must be PORT:KIND[:ARG]: " + text;
-    out.port = text.substr(0, a);
+        return "fault must be TARGET:KIND[:ARG]: " + text;
+    std::string target = text.substr(0, a);
+    size_t slash = target.find('/');
+    out.port = target.substr(0, slash);
+    out.path = slash == std::string::npos ? "" : target.substr(slash);
     std::string rest = text.substr(a + 1);
     size_t b = rest.find(':');
+    out.fault = Fault{};
     out.fault.kind = rest.substr(0, b);
     std::string arg = b == std::string::npos ? "" : rest.substr(b + 1);
     const std::string& k = out.fault.kind;
-    if (k != "down" && k != "slow" && k != "status" && k != "malformed" && k != "unauthorized")
-        return "unknown fault kind '" + k + "' (down, slow:MS, status:5xx, malformed, unauthorized)";
-    if (k == "slow" || k == "status") {
-        char* end = nullptr;
-        long v = std::strtol(arg.c_str(), &end, 10);
-        if (arg.empty() || *end)
+    if (k == "slow" || k == "status" || k == "stall" || k == "trickle") {
+        long v = 0;
+        if (!parseArg(arg, v) || v < INT32_MIN || v > INT32_MAX)
             return "fault " + k + " needs a number: " + text;
-        if (k == "status" && (v < 400 || v > 599))
-            return "fault status needs an HTTP error status (400-599): " + text;
-        if (k == "slow" && (v < 0 || v > 600000))
-            return "fault slow needs 0..600000 ms: " + text;
         out.fault.arg = static_cast<int>(v);
+    } else if (k == "shape") {
+        out.fault.variant = arg;
     }
-    return "";
+    std::string error = checkFault(out);
+    return error.empty() ? "" : error + ": " + text;
 }
 
 Hub::Hub(HubOptions options) : m_opt(std::move(options))
@@ -382,7 +520,7 @@ bool Hub::start(const std::vector<FaultSpec>& faults, std::string& error)
     }
     auto downRequested = [&](Listener& l) {
         for (const FaultSpec& f : faults)
-            if (f.fault.kind == "down" && (f.port == l.name() || (l.port() != 0 && f.port == std::to_string(l.port()))))
+            if (f.fault.kind == "down" && f.path.empty() && (f.port == l.name() || (l.port() != 0 && f.port == std::to_string(l.port()))))
                 return true;
         return false;
     };
@@ -395,14 +533,14 @@ bool Hub::start(const std::vector<FaultSpec>& faults, std::string& error)
             return false;
     }
     for (const FaultSpec& f : faults) {
-        Listener* l = listenerFor(f.port, error);
-        if (!l)
+        Listener* l = f.port.empty() ? nullptr : listenerFor(f.port, error);
+        if (!f.port.empty() && !l)
             return false;
         std::lock_guard lock(m_faultMutex);
-        m_faults[l->port()] = f.fault;
+        m_faults[{l ? l->port() : 0, f.path}] = f.fault;
     }
     for (auto& l : m_listeners) {
-        auto fault = faultFor(l->port());
+        auto fault = faultFor(l->port(), "");
         if (fault && fault->kind == "down")
             l->stop(); // closes the auxiliary port's socket, bound before the catalogue was built
         else
@@ -413,6 +551,7 @@ bool Hub::start(const std::vector<FaultSpec>& faults, std::string& error)
 
 void Hub::stop()
 {
+    g_stopping = true;
     std::lock_guard lock(m_controlMutex);
     for (auto& l : m_listeners)
         l->stop();
@@ -438,12 +577,16 @@ Listener* Hub::listenerFor(const std::string& port, std::string& error)
     return nullptr;
 }
 
-std::string Hub::setFault(const std::string& port, const Fault& fault)
+std::string Hub::setFault(const FaultSpec& spec)
 {
-    std::string error;
-    Listener* l = listenerFor(port, error);
-    if (!l)
+    if (std::string error = checkFault(spec); !error.empty())
         return error;
+    const Fault& fault = spec.fault;
+    std::string error;
+    Listener* l = spec.port.empty() ? nullptr : listenerFor(spec.port, error);
+    if (!spec.port.empty() && !l)
+        return error;
+    const std::pair<int, std::string> key{l ? l->port() : 0, spec.path};
     if (fault.kind == "down") {
         // Stopping the auxiliary listener from its own handler would wait for itself.
         if (l->aux() && l->running())
@@ -451,49 +594,53 @@ std::string Hub::setFault(const std::string& port, const Fault& fault)
         std::lock_guard control(m_controlMutex);
         {
             std::lock_guard lock(m_faultMutex);
-            m_faults[l->port()] = fault;
+            m_faults[key] = fault;
         }
         if (l->running())
             l->stop();
         return "";
     }
     std::lock_guard lock(m_faultMutex);
-    auto it = m_faults.find(l->port());
-    if (it != m_faults.end() && it->second.kind == "down")
-        return "port " + std::to_string(l->port()) + " is down; clear it first";
-    m_faults[l->port()] = fault;
+    if (l) {
+        auto it = m_faults.find({l->port(), ""});
+        if (it != m_faults.end() && it->second.kind == "down")
+            return "port " + std::to_string(l->port()) + " is down; clear it first";
+    }
+    m_faults[key] = fault;
     return "";
 }
 
-std::string Hub::clearFaults(const std::optional<std::string>& port)
+std::string Hub::clearFaults(const std::optional<std::string>& port, const std::optional<std::string>& path)
 {
     std::lock_guard control(m_controlMutex);
-    std::vector<Listener*> targets;
+    std::optional<int> portNumber;
     if (port) {
         std::string error;
         Listener* l = listenerFor(*port, error);
         if (!l)
             return error;
-        targets.push_back(l);
-    } else {
-        for (auto& l : m_listeners)
-            targets.push_back(l.get());
+        portNumber = l->port();
     }
-    for (Listener* l : targets) {
-        bool wasDown = false;
-        {
-            std::lock_guard lock(m_faultMutex);
-            auto it = m_faults.find(l->port());
-            if (it != m_faults.end()) {
-                wasDown = it->second.kind == "down";
-                m_faults.erase(it);
+    std::vector<int> broughtUp;
+    {
+        std::lock_guard lock(m_faultMutex);
+        for (auto it = m_faults.begin(); it != m_faults.end();) {
+            bool match = (!portNumber || it->first.first == *portNumber) && (!path || it->first.second == *path);
+            if (!match) {
+                ++it;
+                continue;
             }
+            if (it->second.kind == "down")
+                broughtUp.push_back(it->first.first);
+            it = m_faults.erase(it);
         }
-        if (wasDown && !l->running()) {
-            std::string error;
-            if (!l->start(error))
-                return error;
-        }
+    }
+    for (auto& l : m_listeners) {
+        if (l->running() || std::find(broughtUp.begin(), broughtUp.end(), l->port()) == broughtUp.end())
+            continue;
+        std::string error;
+        if (!l->start(error))
+            return error;
     }
     return "";
 }
@@ -502,18 +649,26 @@ Json Hub::faultsJson()
 {
     std::lock_guard lock(m_faultMutex);
     Json list = Json::array();
-    for (const auto& [port, f] : m_faults)
-        list.push_back({{"port", port}, {"kind", f.kind}, {"arg", f.arg}});
+    for (const auto& [key, f] : m_faults) {
+        Json entry{{"port", key.first ? Json(key.first) : Json()}, {"kind", f.kind}, {"arg", f.arg}};
+        if (!key.second.empty())
+            entry["path"] = key.second;
+        if (!f.variant.empty())
+            entry["variant"] = f.variant;
+        list.push_back(entry);
+    }
     return list;
 }
 
-std::optional<Fault> Hub::faultFor(int port)
+std::optional<Fault> Hub::faultFor(int port, const std::string& path)
 {
     std::lock_guard lock(m_faultMutex);
-    auto it = m_faults.find(port);
-    if (it == m_faults.end())
-        return std::nullopt;
-    return it->second;
+    for (const auto& key : {std::pair<int, std::string>{port, path}, {0, path}, {port, ""}}) {
+        auto it = m_faults.find(key);
+        if (it != m_faults.end())
+            return it->second;
+    }
+    return std::nullopt;
 }
 
 // ---- routes ----
@@ -527,16 +682,30 @@ void Hub::configureCommon(Listener& listener)
     s.set_pre_routing_handler([this, self](const httplib::Request& req, httplib::Response& res) {
         t_start = std::chrono::steady_clock::now();
         t_envelopeCode = 0;
-        if (req.path.rfind("/admin/", 0) == 0)
+        t_answerFault.reset();
+        if (req.path.rfind("/admin/", 0) == 0 || req.path.rfind("/redirected/", 0) == 0)
             return httplib::Server::HandlerResponse::Unhandled;
-        auto fault = faultFor(self->port());
+        auto fault = faultFor(self->port(), req.path);
         if (!fault)
             return httplib::Server::HandlerResponse::Unhandled;
         if (fault->kind == "slow") {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        if (fault->kind == "status") {
+        if (fault->kind == "shape" || fault->kind == "huge" || fault->kind == "stall" || fault->kind == "trickle" || fault->kind == "cut") {
+            t_answerFault = fault;
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        // Answered before the body was read: the connection cannot carry another request (its
+        // next bytes are this body), so it closes after the answer.
+        res.set_header("Connection", "close");
+        if (fault->kind == "redirect") {
+            // Another host name for the same machine: a client that follows it shows up in the log
+            // under /redirected/, with whatever headers it carried along.
+            res.status = 302;
+            res.set_header("Location", "https://localhost:" + std::to_string(auxPort()) + "/redirected" + req.path);
+            res.set_content("", "text/plain");
+        } else if (fault->kind == "status") {
             setJson(res, fault->arg, Json{{"code", fault->arg}, {"message", "服务暂不可用 (故障注入)"}});
         } else if (fault->kind == "malformed") {
             res.status = 200;
@@ -697,20 +866,27 @@ void Hub::configureAux(Listener& listener)
             return std::nullopt;
         return it->is_string() ? it->get<std::string>() : it->dump();
     };
+    auto pathText = [](const Json& j) -> std::optional<std::string> {
+        auto it = j.find("path");
+        if (it == j.end() || !it->is_string() || it->get<std::string>().empty())
+            return std::nullopt;
+        return it->get<std::string>();
+    };
     s.Post("/admin/fault", [=, this](const httplib::Request& req, httplib::Response& res) {
         Json j = body(req);
         auto port = j.is_object() ? portText(j) : std::nullopt;
-        if (!loopback(req) || !port || !j.contains("kind") || !j["kind"].is_string()) {
-            setJson(res, 400, envelope(400, "需要 JSON {\"port\":..,\"kind\":..,\"arg\":..}"));
+        auto path = j.is_object() ? pathText(j) : std::nullopt;
+        if (!loopback(req) || (!port && !path) || !j.contains("kind") || !j["kind"].is_string()) {
+            setJson(res, 400, envelope(400, "需要 JSON {\"port\":..,\"path\":..,\"kind\":..,\"arg\":..}"));
             return;
         }
-        std::string spec = *port + ":" + j["kind"].get<std::string>();
+        std::string spec = port.value_or("") + path.value_or("") + ":" + j["kind"].get<std::string>();
         if (j.contains("arg") && !j["arg"].is_null())
             spec += ":" + (j["arg"].is_string() ? j["arg"].get<std::string>() : j["arg"].dump());
         FaultSpec f;
         std::string error = parseFaultSpec(spec, f);
         if (error.empty())
-            error = setFault(f.port, f.fault);
+            error = setFault(f);
         if (!error.empty())
             setJson(res, 400, envelope(400, error));
         else
@@ -722,12 +898,17 @@ void Hub::configureAux(Listener& listener)
             setJson(res, 403, envelope(403, "forbidden"));
             return;
         }
-        std::string error = clearFaults(j.is_object() ? portText(j) : std::nullopt);
+        std::string error = clearFaults(j.is_object() ? portText(j) : std::nullopt, j.is_object() ? pathText(j) : std::nullopt);
         if (!error.empty())
             setJson(res, 400, envelope(400, error));
         else
             setJson(res, 200, envelope(200, "success", faultsJson()));
     });
+    auto redirected = [](const httplib::Request& req, httplib::Response& res) {
+        setJson(res, 200, envelope(200, "success", Json{{"redirected", true}, {"token_seen", req.has_header("token")}}));
+    };
+    s.Get("/redirected/.*", redirected);
+    s.Post("/redirected/.*", redirected);
     s.Get("/admin/faults", [this](const httplib::Request&, httplib::Response& res) { setJson(res, 200, envelope(200, "success", faultsJson())); });
     s.Post("/admin/revoke", [=, this](const httplib::Request& req, httplib::Response& res) {
         Json j = body(req);

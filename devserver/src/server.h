@@ -19,17 +19,23 @@ class Catalog;
 class Listener;
 
 struct Fault {
-    std::string kind; // down, slow, status, malformed, unauthorized
-    int arg = 0;      // milliseconds for slow, HTTP status for status
+    // down, slow, status, stall, trickle, cut, malformed, shape, huge, unauthorized, redirect
+    std::string kind;
+    int arg = 0;         // milliseconds for slow and trickle, HTTP status for status, seconds for stall
+    std::string variant; // shape: array, text or null
 };
 
 struct FaultSpec {
-    std::string port; // a number, or api1..api4 / aux
+    std::string port; // a number, api1..api4 / aux, or "" for every port
+    std::string path; // one path ("/Pc/Home/discover", "/index/v1App"), or "" for every path
     Fault fault;
 };
 
-// Parses "PORT:KIND[:ARG]"; returns an error text or "".
+// Parses "TARGET:KIND[:ARG]" where TARGET is a port, a path, or a port followed by a path
+// ("api2/Pc/Discover/GetIndex"); returns an error text or "".
 std::string parseFaultSpec(const std::string& text, FaultSpec& out);
+// Checks a target and a fault given apart (the admin path); returns an error text or "".
+std::string checkFault(const FaultSpec& spec);
 
 struct HubOptions {
     std::vector<int> apiPorts;
@@ -57,8 +63,9 @@ public:
     std::string portsJson() const;
 
     // Fault injection; an error text or "".
-    std::string setFault(const std::string& port, const Fault& fault);
-    std::string clearFaults(const std::optional<std::string>& port);
+    std::string setFault(const FaultSpec& spec);
+    // Without port nor path everything; with one of them every rule naming it.
+    std::string clearFaults(const std::optional<std::string>& port, const std::optional<std::string>& path = std::nullopt);
     Json faultsJson();
 
 private:
@@ -66,7 +73,8 @@ private:
     void configureApi(Listener& listener);
     void configureAux(Listener& listener);
     void configureCommon(Listener& listener);
-    std::optional<Fault> faultFor(int port);
+    // The rule for this port and path, else for the path on any port, else for the whole port.
+    std::optional<Fault> faultFor(int port, const std::string& path);
     Listener* listenerFor(const std::string& port, std::string& error);
     void logRequest(const void* req, const void* res, int port);
 
@@ -75,7 +83,7 @@ private:
     Api* m_api = nullptr;
     std::vector<std::unique_ptr<Listener>> m_listeners; // api1..api4, then aux
     std::mutex m_faultMutex;
-    std::map<int, Fault> m_faults;
+    std::map<std::pair<int, std::string>, Fault> m_faults; // (port or 0 for every port, path or "")
     std::mutex m_controlMutex; // serialises listener stops and restarts
     std::mutex m_logMutex;
     FILE* m_log = nullptr;

@@ -456,6 +456,151 @@ void testFaults()
     CHECK_EQ(s.admin("/fault", {{"port", "api1"}, {"kind", "sideways"}}).status, 400);
 }
 
+// Faults aimed at one path: only that path is touched, on every port; the answer-derived kinds
+// keep the real answer's content in a broken form.
+void testEndpointFaults()
+{
+    Server s;
+    const Json body = Json::object();
+    const std::string path = "/Discover/GetIndex";
+    const Reply real = s.post(path, body);
+    CHECK_EQ(real.code(), 200);
+    auto since = [](std::chrono::steady_clock::time_point t) { return std::chrono::steady_clock::now() - t; };
+
+    // On every API port, and nowhere else.
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "status"}, {"arg", 500}}).status, 200);
+    for (int i = 0; i < 4; ++i)
+        CHECK_EQ(s.post(path, body, "", i).status, 500);
+    CHECK_EQ(s.post("/Search/ShowHots", body).status, 200);
+    // A rule for one port and the path wins over the path on every port.
+    CHECK_EQ(s.admin("/fault", {{"port", "api2"}, {"path", "/Pc" + path}, {"kind", "status"}, {"arg", 503}}).status, 200);
+    CHECK_EQ(s.post(path, body, "", 1).status, 503);
+    CHECK_EQ(s.post(path, body, "", 0).status, 500);
+    CHECK_EQ(s.admin("/clear", {{"path", "/Pc" + path}}).status, 200);
+    CHECK_EQ(s.post(path, body, "", 1).code(), 200);
+
+    struct Case {
+        std::string kind;
+        Json arg;
+        std::function<void(const Reply&)> check;
+    };
+    auto allOf = [](const Json& j, auto&& leafOk) {
+        std::function<bool(const Json&)> walk = [&](const Json& v) {
+            if (v.is_structured()) {
+                for (const auto& e : v)
+                    if (!walk(e))
+                        return false;
+                return true;
+            }
+            return leafOk(v);
+        };
+        return walk(j);
+    };
+    const std::vector<Case> cases = {
+        {"malformed", nullptr, [](const Reply& r) { CHECK(r.status == 200 && r.json.is_discarded()); }},
+        {"unauthorized", nullptr, [](const Reply& r) { CHECK(r.status == 401 && r.code() == 401); }},
+        {"cut", nullptr, [](const Reply& r) { CHECK_EQ(r.status, 0); }},
+        {"huge", nullptr,
+         [&](const Reply& r) {
+             CHECK(r.body.size() >= 10u * 1024 * 1024);
+             CHECK(r.code() == 200 && r.data() == real.data());
+         }},
+        {"shape", "array",
+         [&](const Reply& r) {
+             CHECK_EQ(r.code(), 200);
+             CHECK(real.data().is_object() && r.data().is_array() && r.data().size() == real.data().size());
+             CHECK(r.data().dump().find('{') == std::string::npos); // no object left anywhere
+         }},
+        {"shape", "text",
+         [&](const Reply& r) {
+             CHECK_EQ(r.code(), 200);
+             CHECK(allOf(r.data(), [](const Json& v) { return !v.is_number(); }));
+             CHECK_EQ(r.data().size(), real.data().size());
+         }},
+        {"shape", "null",
+         [&](const Reply& r) {
+             CHECK_EQ(r.code(), 200);
+             CHECK(allOf(r.data(), [](const Json& v) { return v.is_null(); }));
+             CHECK_EQ(r.data().size(), real.data().size());
+         }},
+    };
+    for (const Case& c : cases) {
+        Json fault = {{"path", "/Pc" + path}, {"kind", c.kind}};
+        if (!c.arg.is_null())
+            fault["arg"] = c.arg;
+        CHECK_EQ(s.admin("/fault", fault).status, 200);
+        std::cerr << "fault " << fault.dump() << "\n";
+        c.check(s.post(path, body, "", 2));
+        CHECK_EQ(s.post("/Search/ShowHots", body, "", 2).code(), 200);
+        CHECK_EQ(s.admin("/clear", {{"path", "/Pc" + path}}).status, 200);
+    }
+
+    // A fault answered before the request body was read leaves the kept-alive connection usable
+    // for the next request (another path).
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "status"}, {"arg", 503}}).status, 200);
+    {
+        httplib::SSLClient cli("127.0.0.1", s.api[0]);
+        cli.set_ca_cert_path((s.dir() / "data" / "ca.pem").c_str());
+        cli.set_keep_alive(true);
+        const std::string padded = Json{{"page", 1}, {"limit", 10}, {"padding", std::string(2000, 'p')}}.dump();
+        auto first = cli.Post(("/Pc" + path).c_str(), {{"code", "QZ001"}}, padded, "application/json");
+        CHECK(first && first->status == 503);
+        auto second = cli.Post("/Pc/Search/ShowHots", {{"code", "QZ001"}}, padded, "application/json");
+        CHECK(second && second->status == 200);
+    }
+    CHECK_EQ(s.admin("/clear", {{"path", "/Pc" + path}}).status, 200);
+
+    // A stall holds the second half of the answer back, then sends it whole.
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "stall"}, {"arg", 1}}).status, 200);
+    auto started = std::chrono::steady_clock::now();
+    Reply stalled = s.post(path, body);
+    CHECK(since(started) >= std::chrono::seconds(1));
+    CHECK(stalled.code() == 200 && stalled.data() == real.data());
+
+    // The auxiliary endpoints take the same faults: a trickled status, a reshaped location.
+    const Reply status = s.request(s.aux, "GET", "/index/v1App", "", "");
+    CHECK_EQ(s.admin("/fault", {{"path", "/index/v1App"}, {"kind", "trickle"}, {"arg", 20}}).status, 200);
+    started = std::chrono::steady_clock::now();
+    Reply trickled = s.request(s.aux, "GET", "/index/v1App", "", "");
+    CHECK(since(started) >= std::chrono::milliseconds(20) * static_cast<int>(status.body.size()));
+    CHECK_EQ(trickled.body, status.body);
+    CHECK_EQ(s.admin("/fault", {{"path", "/ip/location"}, {"kind", "shape"}, {"arg", "text"}}).status, 200);
+    Reply location = s.request(s.aux, "GET", "/ip/location", "", "");
+    CHECK(location.json["lat"].is_string() && location.json["countryCode"] == "CN");
+
+    // A redirect sends the client to another host name; following it would show the token there.
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc/AppUser/showOne"}, {"kind", "redirect"}}).status, 200);
+    httplib::SSLClient cli("127.0.0.1", s.api[0]);
+    cli.set_ca_cert_path((s.dir() / "data" / "ca.pem").c_str());
+    auto res = cli.Post("/Pc/AppUser/showOne", {{"token", "t"}}, "{}", "application/json");
+    CHECK(res && res->status == 302);
+    if (res) {
+        CHECK_EQ(res->get_header_value("Location"), "https://localhost:" + std::to_string(s.aux) + "/redirected/Pc/AppUser/showOne");
+        httplib::SSLClient other("localhost", s.aux);
+        other.set_ca_cert_path((s.dir() / "data" / "ca.pem").c_str());
+        auto followed = other.Post("/redirected/Pc/AppUser/showOne", {{"token", "t"}}, "{}", "application/json");
+        CHECK(followed && Json::parse(followed->body)["data"]["token_seen"] == true);
+    }
+
+    // Listed with their targets; nonsense is refused.
+    Reply listed = s.request(s.aux, "GET", "/admin/faults", "", "");
+    CHECK_EQ(listed.data().size(), 4u);
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "down"}}).status, 400);
+    CHECK_EQ(s.admin("/fault", {{"path", "/Pc" + path}, {"kind", "shape"}, {"arg", "sideways"}}).status, 400);
+    CHECK_EQ(s.admin("/fault", {{"path", "Pc" + path}, {"kind", "cut"}}).status, 400);
+    CHECK_EQ(s.admin("/fault", {{"kind", "cut"}}).status, 400);
+    CHECK_EQ(s.admin("/clear", Json::object()).status, 200);
+    CHECK_EQ(s.post(path, body).code(), 200);
+}
+
+// A fault given on the command line for a path.
+void testEndpointFaultFlag()
+{
+    Server s({"--fault", "/Pc/Discover/GetIndex:status:503", "--fault", "api1:slow:1"});
+    CHECK_EQ(s.post("/Discover/GetIndex", Json::object(), "", 3).status, 503);
+    CHECK_EQ(s.post("/Search/ShowHots", Json::object(), "", 3).code(), 200);
+}
+
 void testBadRequests()
 {
     Server s;
@@ -691,6 +836,7 @@ int main(int argc, char** argv)
         {"revoked", testRevokedToken},        {"faults", testFaults},         {"bad_requests", testBadRequests},
         {"media", testMediaRanges},           {"phone_login", testPhoneLogin}, {"state_log", testStateAndLog},
         {"search", testSearchFilters},        {"seed", testDeterministicCatalogue}, {"upload", testUpload},
+        {"endpoint_faults", testEndpointFaults}, {"endpoint_fault_flag", testEndpointFaultFlag},
     };
     auto it = cases.find(argv[2]);
     if (it == cases.end()) {

@@ -18,6 +18,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -111,7 +112,10 @@ struct HttpResponse {
     QByteArray reason = "OK";
     QByteArray body;
     bool silent = false; // read the request, never answer
-    bool held = false;   // answered only by releaseHeld()
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+    int trickleMs = 0;      // send the body one byte at a time, this far apart
+    bool noLength = false;  // no Content-Length: the body ends when the connection closes
+    bool held = false;      // answered only by releaseHeld()
 
     static HttpResponse json(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
         return HttpResponse{status, reason, body, false};
@@ -177,12 +181,32 @@ private:
     static void write(QTcpSocket* socket, const HttpResponse& response) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
         out += "Content-Type: application/json\r\nConnection: close\r\n";
-        if (response.status != 204 && response.status != 304)
+        for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+        if (response.status != 204 && response.status != 304 && !response.noLength)
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "\r\n";
+        if (response.trickleMs > 0) {
+            socket->write(out);
+            trickle(socket, response.body, response.trickleMs);
+            return;
+        }
         if (response.status != 204) out += response.body;
         socket->write(out);
         socket->disconnectFromHost();
+    }
+
+    static void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+        auto timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(intervalMs);
     }
 
     static bool parse(const QByteArray& buffer, HttpRequest& request) {

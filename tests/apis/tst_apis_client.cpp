@@ -11,6 +11,7 @@
 #include "common/services/storage_service.h"
 #include "common/widgets/global_loading.h"
 #include "https_test_server.h"
+#include "platform/plain_http.h"
 #include "support/test_support.h"
 
 #include <QDirIterator>
@@ -74,6 +75,7 @@ private slots:
         QString error;
         QVERIFY2(m_authority.create(&error), qPrintable(error));
         api().addCaCertificates({m_authority.ca()});
+        PlainHttp::addCaCertificates({m_authority.ca()});
         ApiUrl::setHostSettings({});
         auto storage = std::make_unique<StorageService>();
         storage->setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
@@ -275,6 +277,142 @@ private slots:
 
         QCOMPARE(entry(m_a->host()).failureCount, 0);
         QCOMPARE(entry(m_b->host()).failureCount, 1);
+        QCOMPARE(m_b->requests().size(), 0);
+    }
+
+    // An answer of exactly `size` bytes that is still a readable envelope.
+    static QByteArray envelopeOfSize(qsizetype size) {
+        const QByteArray head = "{\"code\":200,\"data\":\"";
+        const QByteArray tail = "\"}";
+        return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+    }
+
+    void oversizedAnswersAreRefused_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<int>("code");
+        const qsizetype limit = ApiProvider::kMaxAnswerBytes;
+        QTest::newRow("at the limit") << limit << true << 200;
+        QTest::newRow("declared over the limit") << limit + 1 << true << -1;
+        QTest::newRow("streamed past the limit, no length") << limit + 1 << false << -1;
+        QTest::newRow("10 MB, no length") << qsizetype(10 * 1024 * 1024) << false << -1;
+    }
+
+    // Refused, not retried elsewhere, and the host is not blamed.
+    void oversizedAnswersAreRefused() {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, declared);
+        QFETCH(int, code);
+        const QByteArray body = envelopeOfSize(size);
+        auto answer = [&](const test::HttpRequest&) {
+            test::HttpResponse r = test::HttpResponse::json(body);
+            r.noLength = !declared;
+            return r;
+        };
+        m_a->setHandler(answer);
+        m_b->setHandler(answer);
+        usePool({{m_a->host(), 1}, {m_b->host(), 1}}, m_a->host());
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/Big")));
+
+        QCOMPARE(result.code, code);
+        if (code == 200) QCOMPARE(result.data.toString().size(), size - 22);
+        else QCOMPARE(result.msg, QStringLiteral("请求失败"));
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(m_b->requests().size(), 0);
+        QCOMPARE(entry(m_a->host()).failureCount, 0);
+    }
+
+    // Every byte re-arms the idle timers; the deadline of the whole call still ends it, and no
+    // retry starts after it.
+    void tricklingServerMeetsTheDeadline() {
+        m_a->setHandler([](const test::HttpRequest&) {
+            test::HttpResponse r = test::HttpResponse::json(envelopeOfSize(400));
+            r.trickleMs = 20; // 8 s for the whole answer
+            return r;
+        });
+        api().setTimeouts({300ms, 300ms, 300ms, 1000ms});
+        QElapsedTimer clock;
+        clock.start();
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/Trickle")));
+
+        QVERIFY2(clock.elapsed() < 4000, "the call ended long before the answer would have");
+        QCOMPARE(result.code, -1);
+        QCOMPARE(result.msg, QStringLiteral("请求超时"));
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(entry(m_a->host()).failureCount, 1);
+    }
+
+    void redirectsAreRefused_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {301, 302, 303, 307, 308}) QTest::newRow(QByteArray::number(status)) << status;
+    }
+
+    // The token never reaches the host a redirect names, and the call is not tried elsewhere.
+    void redirectsAreRefused() {
+        QFETCH(int, status);
+        m_a->setHandler([&](const test::HttpRequest&) {
+            test::HttpResponse r = test::HttpResponse::json({}, status, "Moved");
+            r.headers.append({"Location", "https://" + m_b->host().toLatin1() + "/Pc/Elsewhere"});
+            return r;
+        });
+        m_b->setHandler([](const test::HttpRequest&) { return test::HttpResponse::json("{\"code\":200}"); });
+        usePool({{m_a->host(), 1}, {m_b->host(), 1}}, m_a->host());
+        test::await(StorageStone::setToken(QStringLiteral("tok-REDIRECT")));
+
+        const ApiResult result = test::await(api().post(QStringLiteral("/AppUser/showOne")));
+
+        QCOMPARE(result.code, status);
+        QCOMPARE(result.msg, QStringLiteral("请求失败"));
+        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(m_a->requests()[0].headers.value("token"), QByteArray("tok-REDIRECT"));
+        QCOMPARE(m_b->requests().size(), 0);
+        QCOMPARE(entry(m_a->host()).failureCount, 0);
+        QVERIFY(!StorageStone::token().isEmpty());
+    }
+
+    void plainGetLimits_data() {
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("small answer") << 0 << qsizetype(100) << true;
+        QTest::newRow("trickled past the time-out") << 20 << qsizetype(400) << false;
+        QTest::newRow("over the limit") << 0 << qsizetype(PlainHttp::kMaxAnswerBytes + 1) << false;
+    }
+
+    // The status and location checks: the time-out bounds the whole GET, big answers are dropped.
+    void plainGetLimits() {
+        QFETCH(int, trickleMs);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, succeeds);
+        const QByteArray body = envelopeOfSize(size);
+        m_a->setHandler([&](const test::HttpRequest&) {
+            test::HttpResponse r = test::HttpResponse::json(body);
+            r.trickleMs = trickleMs;
+            r.noLength = true;
+            return r;
+        });
+        QElapsedTimer clock;
+        clock.start();
+
+        const PlainHttp::Response response =
+            test::await(PlainHttp::get(QUrl(QStringLiteral("https://") + m_a->host() + QStringLiteral("/status")), 1000ms));
+
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(response.error.isEmpty(), succeeds);
+        QCOMPARE(response.body, succeeds ? body : QByteArray());
+    }
+
+    void plainGetDoesNotFollowRedirects() {
+        m_a->setHandler([&](const test::HttpRequest&) {
+            test::HttpResponse r = test::HttpResponse::json({}, 302, "Found");
+            r.headers.append({"Location", "https://" + m_b->host().toLatin1() + "/status"});
+            return r;
+        });
+        const PlainHttp::Response response =
+            test::await(PlainHttp::get(QUrl(QStringLiteral("https://") + m_a->host() + QStringLiteral("/status"))));
+        QCOMPARE(response.status, 302);
         QCOMPARE(m_b->requests().size(), 0);
     }
 

@@ -182,6 +182,38 @@ private Q_SLOTS:
         QCOMPARE(f.requests.size(), 2); // the late answer still filled the cache
     }
 
+    void aSelectionWithoutRequestEndsTheSpinner_data() {
+        QTest::addColumn<bool>("earlierInFlight");
+        QTest::addColumn<int>("then"); // the channel selected last; 0: none
+        QTest::newRow("cached channel while another loads") << true << 2;
+        QTest::newRow("no channel while another loads") << true << 0;
+        QTest::newRow("no channel at first") << false << 0;
+    }
+
+    // The spinner belongs to the newest selection; the answer for an earlier one must not be the
+    // only thing that could end it (a session that expired mid-load left it spinning for good).
+    void aSelectionWithoutRequestEndsTheSpinner() {
+        QFETCH(bool, earlierInFlight);
+        QFETCH(int, then);
+        Fixture f;
+        f.answers[1] = categoryWith(3);
+        f.answers[2] = categoryWith(1);
+        std::optional<QCoro::Task<>> first;
+        if (earlierInFlight) {
+            f.pid = 2;
+            f.load(); // channel 2 cached
+            f.pid = 1;
+            first.emplace(f.controller.fetchCategoryList());
+            QVERIFY(f.controller.loading());
+        }
+        f.pid = then ? std::optional<int>(then) : std::nullopt;
+        f.load();
+        QVERIFY(!f.controller.loading());
+        QTest::qWait(30); // the earlier answer arrives
+        QVERIFY(!f.controller.loading());
+        QCOMPARE(f.controller.isCategoryEmpty(), then == 0);
+    }
+
     void rotationWrapsAndOneBannerDoesNotRotate() {
         Fixture f;
         f.answers[1] = categoryWith(1);

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -24,10 +25,17 @@ Q_LOGGING_CATEGORY(lcApi, "velmoro.api")
 const QString kTimeoutMessage = QStringLiteral("请求超时");
 const QString kFailureMessage = QStringLiteral("请求失败");
 
-enum class Failure { none, badResponse, connectTimeout, sendTimeout, receiveTimeout, connection, certificate, cancel, other };
+enum class Failure {
+    none, badResponse, connectTimeout, sendTimeout, receiveTimeout, deadline, connection, certificate, cancel,
+    tooLarge, redirect, other
+};
+
+// Qt keeps at most this much of an answer the client has not read yet.
+constexpr qint64 kReadChunk = 256 * 1024;
 
 bool isTimeout(Failure f) {
-    return f == Failure::connectTimeout || f == Failure::sendTimeout || f == Failure::receiveTimeout;
+    return f == Failure::connectTimeout || f == Failure::sendTimeout || f == Failure::receiveTimeout ||
+           f == Failure::deadline;
 }
 
 Failure classify(QNetworkReply::NetworkError error) {
@@ -77,6 +85,11 @@ struct ApiProvider::Attempt {
     bool isNetworkFailure() const {
         const Failure f = kind();
         return isTimeout(f) || f == Failure::connection || (f == Failure::badResponse && status >= 500 && status <= 599);
+    }
+    // Not worth another host: the answer is refused, or no time is left to ask anyone else.
+    bool isFinal() const {
+        const Failure f = kind();
+        return f == Failure::tooLarge || f == Failure::redirect || f == Failure::deadline;
     }
 };
 
@@ -210,12 +223,26 @@ QCoro::Task<ApiResult> ApiProvider::postMultipart(QString path, QString filePart
 QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const Body> body,
                                             QHash<QByteArray, QByteArray> headers) {
     AuthInterceptor::applyHeaders(headers);
+    ++m_inFlight;
+    const auto done = qScopeGuard([this] { --m_inFlight; });
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0;; ++attempt) {
         const QString url = baseUrl() + path;
         // The host this attempt goes to: successes and failures are counted against it.
         const QString host = m_baseHost;
-        const Attempt answer = co_await send(url, *body, headers);
+        const std::chrono::milliseconds remaining = m_timeouts.total - std::chrono::milliseconds(clock.elapsed());
+        if (remaining <= std::chrono::milliseconds::zero()) co_return failureResult(0, {}, {}, true);
+        const Attempt answer = co_await send(url, *body, headers, remaining);
         const Failure kind = answer.kind();
+        if (answer.isFinal()) {
+            // A host that trickles until the deadline is as good as down; a refused answer says
+            // nothing about the host's health.
+            if (kind == Failure::deadline) ApiUrl::manager().recordDomainFailure(host);
+            ApiResult result = failureResult(0, {}, {}, kind == Failure::deadline);
+            if (kind == Failure::redirect) result.code = answer.status;
+            co_return result;
+        }
 
         if (kind == Failure::none) {
             ApiUrl::manager().recordDomainSuccess(host);
@@ -240,8 +267,11 @@ QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const 
 }
 
 QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Body& body,
-                                                    const QHash<QByteArray, QByteArray>& headers) {
+                                                    const QHash<QByteArray, QByteArray>& headers,
+                                                    std::chrono::milliseconds remaining) {
     QNetworkRequest request{QUrl(url)};
+    // A redirect is a failed call: following it would hand the token to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key(), it.value());
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     if (!m_extraCas.isEmpty()) ssl.addCaCertificates(m_extraCas);
@@ -298,6 +328,34 @@ QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Bo
         timedOutIn = phase;
         raw->abort();
     });
+    // Idle limits re-arm with every byte; this one does not.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool pastDeadline = false;
+    QObject::connect(&deadline, &QTimer::timeout, raw, [&, raw] {
+        pastDeadline = true;
+        raw->abort();
+    });
+    deadline.start(remaining);
+
+    // The answer is taken out as it arrives, so that nothing past the limit is ever held.
+    raw->setReadBufferSize(kReadChunk);
+    QByteArray received;
+    bool tooLarge = false;
+    auto refuse = [&, raw] {
+        tooLarge = true;
+        raw->abort();
+    };
+    auto take = [&, raw] {
+        if (tooLarge || !raw->isOpen()) return; // aborted: nothing more to read
+        if (received.size() + raw->bytesAvailable() > kMaxAnswerBytes) return refuse();
+        received += raw->readAll();
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, &watchdog, take);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog, [&, raw] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes) refuse();
+    });
     QObject::connect(raw, &QNetworkReply::encrypted, &watchdog, [&] { arm(Phase::send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, &watchdog, [&](qint64 sent, qint64) {
         if (sent > 0 && phase != Phase::receive) arm(Phase::send);
@@ -309,20 +367,30 @@ QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Bo
 
     if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
     watchdog.stop();
+    deadline.stop();
+    take();
     watchdog.disconnect();
+    deadline.disconnect();
     raw->disconnect(&watchdog);
 
     Attempt answer;
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     answer.status = status.isValid() ? status.toInt() : 0;
     answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    answer.body = raw->readAll();
+    answer.body = tooLarge ? QByteArray() : std::move(received);
     Failure kind = Failure::none;
-    if (timedOut) {
+    if (tooLarge) {
+        kind = Failure::tooLarge;
+    } else if (pastDeadline) {
+        kind = Failure::deadline;
+        answer.status = 0;
+    } else if (timedOut) {
         kind = timedOutIn == Phase::connect ? Failure::connectTimeout
                : timedOutIn == Phase::send  ? Failure::sendTimeout
                                             : Failure::receiveTimeout;
         answer.status = 0;
+    } else if (answer.status >= 300 && answer.status <= 399) {
+        kind = Failure::redirect;
     } else if (answer.status >= 200 && answer.status <= 299) {
         kind = Failure::none;
     } else if (answer.status > 0) {
@@ -336,7 +404,11 @@ QCoro::Task<ApiProvider::Attempt> ApiProvider::send(const QString& url, const Bo
     if (kind == Failure::none) {
         ApiLogger::response(url, answer.status, elapsed, answer.body);
     } else {
-        answer.error = timedOut ? QStringLiteral("timed out") : raw->errorString();
+        answer.error = tooLarge                           ? QStringLiteral("answer over %1 bytes").arg(kMaxAnswerBytes)
+                       : kind == Failure::redirect        ? QStringLiteral("redirect refused")
+                       : pastDeadline                     ? QStringLiteral("past the deadline")
+                       : timedOut                         ? QStringLiteral("timed out")
+                                                          : raw->errorString();
         ApiLogger::failure(url, answer.status, elapsed, answer.error);
         if (answer.status > 0) ApiLogger::response(url, answer.status, elapsed, answer.body);
     }

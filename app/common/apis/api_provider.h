@@ -22,12 +22,17 @@ namespace velmoro {
 // identification headers and the token, up to three attempts on network failures (200 ms
 // apart, each retry on a freshly picked host), every outcome turned into an ApiResult.
 // Successes and failures are recorded against the host the attempt was actually sent to.
+// Redirects are never followed (the token would travel to whoever the answer names), answers
+// over kMaxAnswerBytes are refused, and one deadline bounds the whole call.
 class ApiProvider {
 public:
     struct Timeouts {
+        // Idle limits of each phase, re-armed by every byte.
         std::chrono::milliseconds connect{60000};
         std::chrono::milliseconds send{60000};
         std::chrono::milliseconds receive{60000};
+        // The whole call, retries included: a server trickling bytes cannot hold it longer.
+        std::chrono::milliseconds total{90000};
     };
 
     ApiProvider();
@@ -49,6 +54,9 @@ public:
     // Drops the sticky base address; the next request picks a host again.
     void resetBaseUrl();
 
+    // Calls started and not yet finished (retries included).
+    int callsInFlight() const { return m_inFlight; }
+
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
@@ -59,6 +67,7 @@ public:
     bool addCaFile(const QString& pemPath);
 
     static constexpr int kMaxRetries = 2;
+    static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
     static constexpr auto kPathPrefix = "Pc";
 
 private:
@@ -66,7 +75,8 @@ private:
     struct Attempt;
     QCoro::Task<ApiResult> execute(QString path, std::shared_ptr<const Body> body,
                                    QHash<QByteArray, QByteArray> headers);
-    QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers);
+    QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers,
+                              std::chrono::milliseconds remaining);
 
     QNetworkAccessManager m_network;
     QList<QSslCertificate> m_extraCas;
@@ -74,6 +84,7 @@ private:
     QString m_baseHost; // the pool entry m_baseUrl was built from
     Timeouts m_timeouts;
     std::chrono::milliseconds m_retryDelay{200};
+    int m_inFlight = 0;
 };
 
 } // namespace velmoro

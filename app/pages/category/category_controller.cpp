@@ -73,12 +73,15 @@ QCoro::Task<> CategoryController::fetchCategoryList() {
     m_timer.stop();
     const quint64 generation = ++m_loadGeneration;
     const std::optional<int> pid = m_selectedPid();
+    // This load owns the page now: a request still out for an earlier channel ends no spinner.
     if (!pid) {
+        setLoading(false);
         setCategory(std::nullopt);
         co_return;
     }
     const QString key = QString::number(*pid);
     if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd()) {
+        setLoading(false);
         setCategory(*cached);
         startBannerTimer();
         setButtons(m_leftButton, m_category->banner.size() > kVisibleThumbs);
