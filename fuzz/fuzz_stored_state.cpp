@@ -1,8 +1,8 @@
 // The decoders of stored state. The first byte picks one; the rest is what storage holds:
 //   0 history list, 1 user record, 2 crash file, 3 analytics queue (preference values, JSON text)
 //   4 the preferences file itself (INI).
-// What decodes, written back by the client's own encoder and carried through the preferences
-// file the way the storage writer stores it, decodes to the same value.
+// What decodes, written back by the client's own encoder, decodes to the same value; any text
+// the preferences file gives, stored again the way the storage writer stores it, reads the same.
 #include "fuzz_support.h"
 
 #include "common/models/crash_event.h"
@@ -51,12 +51,9 @@ QString storedText(const QHash<QString, QVariant>& values, const QString& key) {
     return v.isValid() ? v.toString() : QString();
 }
 
-QString throughPreferences(const QString& key, const QByteArray& json) {
-    const QString text = QString::fromUtf8(json);
-    const QString back = storedText(storeAndReload({{key, text}}), key);
-    if (back != text) fuzz::fail("a stored text reads back unchanged", text, back);
-    return back;
-}
+// The texts go through the preferences file in the preferences case only: the file costs
+// milliseconds a run, and any text can reach it there.
+QString asStored(const QByteArray& json) { return QString::fromUtf8(json); }
 
 void history(const QByteArray& stored) {
     const QJsonDocument doc = QJsonDocument::fromJson(stored);
@@ -69,7 +66,7 @@ void history(const QByteArray& stored) {
     }
     for (const VideoHistory& h : list) (void)h.toString();
     const QByteArray written = QJsonDocument(vodjson::putList(list)).toJson(QJsonDocument::Compact);
-    const QString back = throughPreferences(QStringLiteral("video_history"), written);
+    const QString back = asStored(written);
     QList<VideoHistory> again;
     try {
         again = vodjson::listOf<VideoHistory>(QJsonDocument::fromJson(back.toUtf8()).array(), "video_history");
@@ -90,7 +87,7 @@ void user(const QByteArray& stored) {
     }
     (void)first.toString();
     const QByteArray written = QJsonDocument(first.toJson()).toJson(QJsonDocument::Compact);
-    const QString back = throughPreferences(QStringLiteral("user_info"), written);
+    const QString back = asStored(written);
     User second;
     try {
         second = User::fromJson(QJsonDocument::fromJson(back.toUtf8()).object());
@@ -137,7 +134,7 @@ void analyticsQueue(const QByteArray& stored) {
         return;
     }
     for (const SensorEvent& e : events) (void)e.toString();
-    const QString back = throughPreferences(QStringLiteral("sensor_event_queue"), SensorEvent::encodeQueue(events));
+    const QString back = asStored(SensorEvent::encodeQueue(events));
     QList<SensorEvent> again;
     try {
         again = SensorEvent::decodeQueue(back.toUtf8());
