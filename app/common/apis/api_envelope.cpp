@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <limits>
+
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcApi, "velmoro.api")
@@ -38,7 +40,8 @@ ApiResult ApiEnvelope::read(const QString& url, int status, const QString& reaso
         result.code = parsed;
     } else if (code.isDouble()) {
         const double value = code.toDouble();
-        if (value != static_cast<double>(static_cast<int>(value))) {
+        const bool inRange = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+        if (!inRange || value != static_cast<double>(static_cast<int>(value))) {
             result.msg = QStringLiteral("FormatException: code is no integer");
             qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
             return result;
