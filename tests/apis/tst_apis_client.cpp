@@ -120,6 +120,10 @@ private slots:
                                     << QByteArray("null");
         QTest::newRow("code not numeric") << 200 << QByteArray("OK") << QByteArray("{\"code\":\"abc\",\"msg\":\"x\"}") << -1
                                           << "FormatException*" << QByteArray("null");
+        QTest::newRow("code past int") << 200 << QByteArray("OK") << QByteArray("{\"code\":3000000000,\"msg\":\"x\"}")
+                                       << -1 << "FormatException*" << QByteArray("null");
+        QTest::newRow("code below int") << 200 << QByteArray("OK") << QByteArray("{\"code\":-1e300,\"data\":1}")
+                                        << -1 << "FormatException*" << QByteArray("null");
         QTest::newRow("message not text keeps code") << 200 << QByteArray("OK") << QByteArray("{\"code\":200,\"msg\":5}")
                                                      << 200 << "FormatException*" << QByteArray("null");
     }

@@ -106,6 +106,41 @@ private Q_SLOTS:
         QCOMPARE(Category::fromJson(c.toJson()), c);
     }
 
+    // The printed form reads back as the same record: an int member the answer lacked stays absent
+    // (a null one reads as 0), and a time past any date is no time.
+    void printedRecordsReadBack_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("json");
+        QTest::newRow("banner without ints") << "CategoryBanner" << R"({"title": "t"})";
+        QTest::newRow("banner with ints") << "CategoryBanner" << R"({"pid": "3", "vod_id": 7, "type": 0})";
+        QTest::newRow("banner null int") << "CategoryBanner" << R"({"pid": null})";
+        QTest::newRow("video without d_type") << "CategoryVideo" << R"({"vod_id": 5})";
+        QTest::newRow("video d_type") << "CategoryVideo" << R"({"d_type": "4"})";
+        QTest::newRow("time past any date") << "CategoryTime" << R"({"start": 1e300, "end": "-1e300"})";
+        QTest::newRow("category") << "Category" << R"({"banner": [{"title": "b"}], "list": [{"list": [{}]}]})";
+    }
+    void printedRecordsReadBack() {
+        QFETCH(QString, record);
+        QFETCH(QString, json);
+        const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+        const auto check = [](const auto& first) {
+            using T = std::decay_t<decltype(first)>;
+            const QJsonObject printed =
+                QJsonDocument::fromJson(QJsonDocument(first.toJson()).toJson(QJsonDocument::Compact)).object();
+            QCOMPARE(T::fromJson(printed), first);
+        };
+        if (record == "CategoryBanner") check(CategoryBanner::fromJson(o));
+        if (record == "CategoryVideo") check(CategoryVideo::fromJson(o));
+        if (record == "CategoryTime") check(CategoryTime::fromJson(o));
+        if (record == "Category") check(Category::fromJson(o));
+    }
+
+    void outOfRangeTimesAreAbsent() {
+        const CategoryTime t = CategoryTime::fromJson(QJsonDocument::fromJson(R"({"start": 1e300, "end": "1e19"})").object());
+        QCOMPARE(t.start, std::nullopt);
+        QCOMPARE(t.end, std::nullopt);
+    }
+
     void missingUpdateTimeGivesNoDate() {
         QCOMPARE(CategoryVideo::fromJson({{QStringLiteral("update_time"), 0}}).updatedAt, std::nullopt);
         QCOMPARE(CategoryVideo::fromJson({}).updatedAt, std::nullopt);

@@ -45,6 +45,8 @@ private slots:
         QTest::newRow("detail flag not bool") << "VideoPlayUrlDetail" << R"({"show_start_end_button": 1})";
         QTest::newRow("comment list element") << "VideoComment" << R"({"list": [3]})";
         QTest::newRow("history nowtime number") << "History" << R"({"nowtime": 59})";
+        QTest::newRow("integer past 64 bits") << "VodInfo" << R"({"vod_duration": 1e300})";
+        QTest::newRow("negative past 64 bits") << "VideoPlayUrls" << R"({"vurl_id": -9.3e18})";
     }
     void wrongTypesFail() {
         QFETCH(QString, record);
@@ -135,6 +137,7 @@ private slots:
         QTest::newRow("booleans") << R"({"auto_skip_intro_outro": false, "auto_play_next": false})" << false << false;
         QTest::newRow("text true") << R"({"auto_skip_intro_outro": "true", "auto_play_next": null})" << true << true;
         QTest::newRow("list") << R"({"auto_play_next": []})" << true << true;
+        QTest::newRow("past 64 bits") << R"({"auto_skip_intro_outro": 1e300, "auto_play_next": -1e19})" << true << true;
     }
     void userConfigReading() {
         QFETCH(QString, json);
@@ -154,6 +157,7 @@ private slots:
         QTest::newRow("3600") << "3600" << "01:00:00";
         QTest::newRow("empty") << "" << "<none>";
         QTest::newRow("text") << "abc" << "<none>";
+        QTest::newRow("past any duration") << "1e300" << "<none>";
     }
     void nowTimeStr() {
         QFETCH(QString, nowtime);

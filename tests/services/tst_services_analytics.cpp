@@ -312,6 +312,24 @@ private Q_SLOTS:
         QCOMPARE(messages, (QStringList{"old", "new"}));
     }
 
+    // A crash time no clock could give makes the event broken: the rest of the file still counts.
+    void crashTimePastAnyDateIsBroken_data() {
+        QTest::addColumn<double>("timestamp");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("now") << 1765790000123.0 << true;
+        QTest::newRow("fraction") << 1.5 << true;
+        QTest::newRow("past 64 bits") << 1e300 << false;
+        QTest::newRow("before 64 bits") << -1e19 << false;
+    }
+    void crashTimePastAnyDateIsBroken() {
+        QFETCH(double, timestamp);
+        QFETCH(bool, readable);
+        const QJsonObject json{{"errorMessage", "e"}, {"errorStack", "s"}, {"timestamp", timestamp}, {"additionalData", QJsonObject()}};
+        const std::optional<CrashEvent> event = CrashEvent::fromJson(json);
+        QCOMPARE(event.has_value(), readable);
+        if (event) QCOMPARE(CrashEvent::fromJson(event->toJson()), event);
+    }
+
     void storedCrashesAreReportedTwiceEachThenDeleted() {
         SensorEventService& sensor = putSensor();
         CrashReporterService reporter;

@@ -232,6 +232,27 @@ private Q_SLOTS:
         QCOMPARE(store.token(), QStringLiteral("device-3"));
     }
 
+    // The user record is strict: vip and vipType are whole numbers a 64-bit integer holds.
+    void userIntegers_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("whole") << "{\"vip\":3,\"vipType\":0}" << true;
+        QTest::newRow("null") << "{\"vip\":null}" << true;
+        QTest::newRow("fraction") << "{\"vip\":1.5}" << false;
+        QTest::newRow("text") << "{\"vip\":\"3\"}" << false;
+        QTest::newRow("past 64 bits") << "{\"vip\":1e300}" << false;
+        QTest::newRow("2^63") << "{\"vipType\":9223372036854775808}" << false;
+    }
+    void userIntegers() {
+        QFETCH(QString, json);
+        QFETCH(bool, readable);
+        const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+        if (readable)
+            QCOMPARE(User::fromJson(User::fromJson(o).toJson()), User::fromJson(o));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, User::fromJson(o));
+    }
+
     void derivedUserValues_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("display");

@@ -1,6 +1,7 @@
 #include "common/apis/api_provider.h"
 
 #include "build_config.h"
+#include "common/apis/api_envelope.h"
 #include "common/apis/api_logger.h"
 #include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
@@ -92,63 +93,6 @@ struct ApiProvider::Attempt {
         return f == Failure::tooLarge || f == Failure::redirect || f == Failure::deadline;
     }
 };
-
-namespace {
-// Reads the envelope of a completed (2xx) response.
-ApiResult readResponse(const QString& url, int status, const QString& reason, const QByteArray& body) {
-    ApiResult result;
-    if (status != 200) {
-        result.code = status;
-        result.msg = reason;
-        return result;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (!doc.isObject()) {
-        result.msg = parseError.error != QJsonParseError::NoError
-                         ? QStringLiteral("FormatException: ") + parseError.errorString()
-                         : QStringLiteral("FormatException: the answer is no JSON object");
-        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
-        return result;
-    }
-    const QJsonObject envelope = doc.object();
-    const QJsonValue code = envelope.value(QLatin1String("code"));
-    if (code.isString()) {
-        bool ok = false;
-        const int parsed = code.toString().trimmed().toInt(&ok);
-        if (!ok) {
-            result.msg = QStringLiteral("FormatException: code is no number: ") + code.toString();
-            qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
-            return result;
-        }
-        result.code = parsed;
-    } else if (code.isDouble()) {
-        const double value = code.toDouble();
-        if (value != static_cast<double>(static_cast<int>(value))) {
-            result.msg = QStringLiteral("FormatException: code is no integer");
-            qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
-            return result;
-        }
-        result.code = static_cast<int>(value);
-    } else if (!code.isUndefined() && !code.isNull()) {
-        result.msg = QStringLiteral("FormatException: code is no integer");
-        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
-        return result;
-    }
-    QJsonValue message = envelope.value(QLatin1String("msg"));
-    if (message.isUndefined() || message.isNull()) message = envelope.value(QLatin1String("message"));
-    if (message.isString()) {
-        result.msg = message.toString();
-    } else if (!message.isUndefined() && !message.isNull()) {
-        result.msg = QStringLiteral("FormatException: the message is no text");
-        qCWarning(lcApi).noquote() << "unreadable answer from" << url << ":" << result.msg;
-        return result;
-    }
-    const QJsonValue data = envelope.value(QLatin1String("data"));
-    result.data = data.isUndefined() ? QJsonValue() : data;
-    return result;
-}
-} // namespace
 
 static ApiResult failureResult(int status, const QString& reason, const QByteArray& body,
                                bool timedOut) {
@@ -246,7 +190,7 @@ QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const 
 
         if (kind == Failure::none) {
             ApiUrl::manager().recordDomainSuccess(host);
-            ApiResult result = readResponse(url, answer.status, answer.reason, answer.body);
+            ApiResult result = ApiEnvelope::read(url, answer.status, answer.reason, answer.body);
             const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
             const QJsonValue bodyCode = doc.isObject() ? doc.object().value(QLatin1String("code")) : QJsonValue();
             if (AuthInterceptor::isSessionExpired(answer.status, bodyCode))

@@ -29,6 +29,7 @@ std::optional<int> integer(const QJsonObject& o, const char* key) {
 std::optional<qint64> epochSeconds(const QJsonValue& v) {
     if (missing(v)) return std::nullopt;
     const double d = ParseUtils::parseDouble(v);
+    if (!vodjson::fitsInt64(d)) return std::nullopt;
     return static_cast<qint64>(d);
 }
 
@@ -47,6 +48,12 @@ template <class T> QJsonValue put(const std::optional<T>& v) {
     else return QJsonValue(*v);
 }
 
+// An absent int is written as no member: a null one reads as 0.
+void putInt(QJsonObject& o, const char* key, const std::optional<int>& v) {
+    if (v) o.insert(QLatin1String(key), *v);
+    else o.remove(QLatin1String(key));
+}
+
 template <class T> QJsonArray putList(const QList<T>& items) {
     QJsonArray out;
     for (const T& item : items) out.append(item.toJson());
@@ -60,10 +67,14 @@ CategoryBanner CategoryBanner::fromJson(const QJsonObject& j) {
 }
 
 QJsonObject CategoryBanner::toJson() const {
-    return {{QStringLiteral("pid"), put(pid)},         {QStringLiteral("title"), put(title)},
-            {QStringLiteral("content"), put(content)}, {QStringLiteral("slide_pic"), put(slidePic)},
-            {QStringLiteral("vod_id"), put(vodId)},    {QStringLiteral("type"), put(type)},
-            {QStringLiteral("web_url"), put(webUrl)}};
+    QJsonObject o{{QStringLiteral("title"), put(title)},
+                  {QStringLiteral("content"), put(content)},
+                  {QStringLiteral("slide_pic"), put(slidePic)},
+                  {QStringLiteral("web_url"), put(webUrl)}};
+    putInt(o, "pid", pid);
+    putInt(o, "vod_id", vodId);
+    putInt(o, "type", type);
+    return o;
 }
 
 QString CategoryBanner::toString() const {
@@ -110,7 +121,7 @@ CategoryVideo CategoryVideo::fromJson(const QJsonObject& j) {
 QJsonObject CategoryVideo::toJson() const {
     QJsonArray tagArray;
     for (const auto& t : tags) tagArray.append(put(t));
-    return {{QStringLiteral("vod_id"), put(vodId)},           {QStringLiteral("c_name"), put(cName)},
+    QJsonObject o{{QStringLiteral("vod_id"), put(vodId)},           {QStringLiteral("c_name"), put(cName)},
             {QStringLiteral("cf_name"), put(cfName)},         {QStringLiteral("c_pic"), put(cPic)},
             {QStringLiteral("parent_id"), put(parentId)},     {QStringLiteral("vod_pic"), put(vodPic)},
             {QStringLiteral("vod_name"), put(vodName)},       {QStringLiteral("vod_scroe"), put(vodScroe)},
@@ -118,9 +129,11 @@ QJsonObject CategoryVideo::toJson() const {
             {QStringLiteral("vod_continu"), put(vodContinu)}, {QStringLiteral("vod_douban_score"), put(vodDoubanScore)},
             {QStringLiteral("t_id"), put(tId)},               {QStringLiteral("vod_filmtime"), put(vodFilmtime)},
             {QStringLiteral("vod_actor"), put(vodActor)},     {QStringLiteral("vod_use_content"), put(vodUseContent)},
-            {QStringLiteral("d_class"), put(dClass)},         {QStringLiteral("d_type"), put(dType)},
+            {QStringLiteral("d_class"), put(dClass)},
             {QStringLiteral("vod_area"), put(vodArea)},       {QStringLiteral("is_end"), put(isEnd)},
             {QStringLiteral("tags"), tagArray},               {QStringLiteral("update_time"), put(updatedAt)}};
+    putInt(o, "d_type", dType);
+    return o;
 }
 
 QString CategoryVideo::toString() const {

@@ -4,12 +4,15 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <limits>
+
 namespace velmoro {
 namespace parse {
 
 int toInt(const QJsonValue& value) {
     if (value.isDouble()) {
         const double d = value.toDouble();
+        if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return 0;
         return d == static_cast<double>(static_cast<int>(d)) ? static_cast<int>(d) : 0;
     }
     QString text;

@@ -1,5 +1,7 @@
 #include "crash_event.h"
 
+#include "common/models/vod_json.h"
+
 #include <QHash>
 #include <QJsonDocument>
 
@@ -11,6 +13,8 @@ std::optional<CrashEvent> CrashEvent::fromJson(const QJsonObject& json) {
     const QJsonValue time = json.value(QStringLiteral("timestamp"));
     const QJsonValue data = json.value(QStringLiteral("additionalData"));
     if (!message.isString() || !stack.isString() || !time.isDouble() || !data.isObject()) return std::nullopt;
+    // A time past the range of milliseconds since the epoch is no time.
+    if (!vodjson::fitsInt64(time.toDouble())) return std::nullopt;
     return CrashEvent{message.toString(), stack.toString(), static_cast<qint64>(time.toDouble()), data.toObject()};
 }
 

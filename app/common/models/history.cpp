@@ -71,7 +71,7 @@ std::optional<QString> History::nowTimeStr() const {
     if (!nowtime || nowtime->trimmed().isEmpty()) return std::nullopt;
     bool ok = false;
     const double value = nowtime->trimmed().toDouble(&ok);
-    if (!ok || value < 0) return std::nullopt;
+    if (!ok || value < 0 || !vodjson::fitsInt64(value)) return std::nullopt;
     const qint64 s = static_cast<qint64>(value);
     const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     if (s < 3600) return two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);

@@ -1,5 +1,7 @@
 #include "user.h"
 
+#include "common/models/vod_json.h"
+
 #include <QJsonValue>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ std::optional<QString> readText(const QJsonObject& json, const char* key) {
 std::optional<int> readInt(const QJsonObject& json, const char* key) {
     const QJsonValue v = json.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isDouble() || v.toDouble() != static_cast<double>(static_cast<qint64>(v.toDouble())))
+    if (!vodjson::isInteger(v))
         throw std::runtime_error(std::string("user member is not an integer: ") + key);
     return v.toInt();
 }

@@ -1,5 +1,7 @@
 #include "common/models/user_config.h"
 
+#include "common/models/vod_json.h"
+
 #include <QHashFunctions>
 #include <QJsonValue>
 
@@ -9,7 +11,7 @@ bool readFlag(const QJsonValue& v) {
     if (v.isBool()) return v.toBool();
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d))) return true; // not an integer: default
+        if (!vodjson::fitsInt64(d) || d != static_cast<double>(static_cast<qint64>(d))) return true; // not an integer: default
         return d == 1.0;
     }
     if (v.isString()) return v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1");

@@ -27,10 +27,13 @@ namespace vodjson {
 
 inline bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
 
+// Whether a double converts to qint64 at all: outside that range the conversion is undefined.
+inline bool fitsInt64(double d) { return d >= -9223372036854775808.0 && d < 9223372036854775808.0; }
+
 inline bool isInteger(const QJsonValue& v) {
     if (!v.isDouble()) return false;
     const double d = v.toDouble();
-    return d == static_cast<double>(static_cast<qint64>(d));
+    return fitsInt64(d) && d == static_cast<double>(static_cast<qint64>(d));
 }
 
 inline std::optional<QString> text(const QJsonObject& o, const char* key) {

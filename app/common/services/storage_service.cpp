@@ -1,5 +1,7 @@
 #include "common/services/storage_service.h"
 
+#include "common/services/preferences_file.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -132,10 +134,7 @@ QCoro::Task<StorageService*> StorageService::init() {
     QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     restrictPermissions(m_filePath);
     removeTornLocks(m_filePath);
-    {
-        const QSettings settings(m_filePath, QSettings::IniFormat);
-        for (const QString& key : settings.allKeys()) m_values.insert(key, settings.value(key));
-    }
+    m_values = PreferencesFile::read(m_filePath);
     m_writer = std::make_unique<StorageWriter>(m_filePath);
 
     const QString fileToken = m_values.value(QLatin1String(StorageKeys::token)).toString();
