@@ -107,6 +107,15 @@ class TestLifetimes : public QObject {
         return store;
     }
 
+    // One remote record whose title the merge must fetch.
+    static void startHistorySync(TestLifetimes& t) {
+        t.m_answers.insert("/Pc/UserHistory/index",
+                           test::HttpResponse::json(envelope("{\"list\":[{\"id\":\"1\",\"vod_id\":\"7\",\"episode\":\"1\"}]}")));
+        Registry::put(std::make_unique<HistoryStore>());
+        HistoryService& h = Registry::put(std::make_unique<HistoryService>());
+        CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
+    }
+
     struct Case {
         QList<QByteArray> held;                  // the requests caught in flight
         std::function<void(TestLifetimes&)> start; // builds the object and starts the work
@@ -206,24 +215,12 @@ class TestLifetimes : public QObject {
               [](TestLifetimes&) {}}},
             {"HistoryService syncing",
              {{"/Pc/UserHistory/index"},
-              [](TestLifetimes& t) {
-                  t.m_answers.insert("/Pc/UserHistory/index",
-                                     test::HttpResponse::json(envelope("{\"list\":[{\"id\":\"1\",\"vod_id\":\"7\",\"episode\":\"1\"}]}")));
-                  Registry::put(std::make_unique<HistoryStore>());
-                  HistoryService& h = Registry::put(std::make_unique<HistoryService>());
-                  CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
-              },
+              &TestLifetimes::startHistorySync,
               [](TestLifetimes&) { Registry::remove<HistoryService>(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/GetVodInfo"), 0); }}},
             {"HistoryStore gone while merging",
              {{"/Pc/Resource/GetVodInfo"},
-              [](TestLifetimes& t) {
-                  t.m_answers.insert("/Pc/UserHistory/index",
-                                     test::HttpResponse::json(envelope("{\"list\":[{\"id\":\"1\",\"vod_id\":\"7\",\"episode\":\"1\"}]}")));
-                  Registry::put(std::make_unique<HistoryStore>());
-                  HistoryService& h = Registry::put(std::make_unique<HistoryService>());
-                  CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
-              },
+              &TestLifetimes::startHistorySync,
               [](TestLifetimes&) { Registry::remove<HistoryStore>(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/GetOnePlayList"), 0); }}},
             {"UserConfigService syncing",
