@@ -98,6 +98,9 @@ void MpvVideoOutput::setVideoSize(QSize size) {
     if (size == m_videoSize) return;
     m_videoSize = size;
     emit videoSizeChanged();
+    // A frame drawn before the size was known sits letterboxed in a stand-in target; paused,
+    // no next frame would replace it, so draw the current one again at the real size.
+    if (m_render && m_frames > 0 && size.isValid() && !size.isEmpty()) render();
 }
 
 void MpvVideoOutput::onUpdate() {

@@ -58,9 +58,16 @@ private slots:
             return near(shot.pixelColor(200, 40), Qt::red) && near(shot.pixelColor(200, 200), Qt::blue) &&
                    near(shot.pixelColor(10, 40), QColor(0, 255, 0)) && near(shot.pixelColor(310, 40), Qt::red);
         };
+        const auto seen = [](const QImage& shot) {
+            QStringList at;
+            for (const QPoint p : {QPoint(200, 40), QPoint(200, 200), QPoint(10, 40), QPoint(310, 40)})
+                at << QStringLiteral("(%1,%2)=%3").arg(p.x()).arg(p.y()).arg(shot.pixelColor(p).name());
+            return at.join(u' ').toUtf8();
+        };
         QImage shot;
         QTRY_VERIFY2_WITH_TIMEOUT(upright(shot = window.grabWindow()),
-                                  "red over blue, stripe on the left, filling the view", 5000);
+                                  "want red over blue, lime stripe on the left, filling the view; saw " + seen(shot),
+                                  5000);
     }
 };
 
