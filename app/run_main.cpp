@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "common/apis/run_mode.h"
+#include "common/utils/animation_audit.h"
 #include "common/utils/registry.h"
 #include "crash_guard.h"
 #include "global.h"
@@ -20,6 +21,7 @@ int runMain(QGuiApplication& app, QQuickView& mainWindow) {
     CrashGuard::install();
     Tls::installExtraAuthorities();
     ImageCacheFactory::install(*mainWindow.engine());
+    AnimationAudit::installFromEnvironment(&mainWindow);
     CrashGuard::spawn([&mainWindow]() -> QCoro::Task<> {
         co_await Global::init();
         MyApp::start(mainWindow);

@@ -3,6 +3,7 @@
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
+#include "common/utils/animation_audit.h"
 #include "common/widgets/alert_utils.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
@@ -185,6 +186,33 @@ private Q_SLOTS:
         QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Category);
         QTRY_VERIFY(item(QStringLiteral("sideBarChannel1"))->property("selected").toBool());
         QVERIFY(!item(QStringLiteral("sideBarDiscover"))->property("selected").toBool());
+    }
+
+    // A running animation, shown or not, keeps the window drawing: at rest nothing runs, also
+    // for a device account whose record stays "loading" behind the hidden profile panel.
+    void atRestNothingAnimates() {
+        ToolBarController& bar = ToolBarController::to();
+        bar.setProfile({.isUser = false, .loading = true, .displayName = QString(), .id = QString(), .pic = QString(),
+                        .builtInAvatar = QString()});
+        const auto settles = [this] {
+            QStringList found;
+            QTRY_VERIFY2_WITH_TIMEOUT((found = AnimationAudit::running(m_view.get())).isEmpty(),
+                                      qPrintable(found.join(u'\n')), 3000);
+        };
+        click(item(QStringLiteral("sideBarDiscover")));
+        QTRY_VERIFY(shown(item(QStringLiteral("discoverPage"))));
+        settles();
+        if (QTest::currentTestFailed()) return;
+        click(item(QStringLiteral("sideBarChannel2")));
+        QTRY_COMPARE(countShown(root(), QStringLiteral("频道3的分组")), 1);
+        settles();
+
+        // Shown, the loading avatar shimmers; hidden again, it stops.
+        bar.showOverlay(ToolBarController::Profile);
+        QTRY_VERIFY(!AnimationAudit::running(m_view.get()).isEmpty());
+        bar.hideOverlay();
+        QTRY_VERIFY(!shown(item(QStringLiteral("profilePanel"))));
+        settles();
     }
 
     void closeButtonAsksFirst() {

@@ -3,6 +3,7 @@
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
+#include "common/utils/animation_audit.h"
 #include "fake_player.h"
 #include "pages/root/root_controller.h"
 #include "pages/video_player/video_player_controller.h"
@@ -130,6 +131,10 @@ private slots:
         QCOMPARE(countNamed(page, QStringLiteral("推荐一")), 1);
         QCOMPARE(page->property("vc").value<QObject*>(), &VideoPlayerController::to()); // the registered one
         QCOMPARE(VideoPlayerController::to().currentPlayUrlId(), qint64(101));
+        // Loaded, with no uploader and the player not buffering: nothing keeps the window drawing.
+        QStringList running;
+        QTRY_VERIFY2_WITH_TIMEOUT((running = AnimationAudit::running(page)).isEmpty(),
+                                  qPrintable(running.join(u'\n')), 3000);
         QTest::qWait(50);
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         QVERIFY(warnings.isEmpty());

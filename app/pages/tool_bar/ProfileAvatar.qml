@@ -41,7 +41,8 @@ Item {
         color: Theme.surfaceRaised
         visible: avatar.shimmering
         SequentialAnimation on opacity {
-            running: avatar.shimmering
+            // Only while shown: the profile panel keeps its avatar while hidden.
+            running: avatar.shimmering && avatar.visible
             loops: Animation.Infinite
             NumberAnimation { to: 0.45; duration: 650; easing.type: Easing.InOutSine }
             NumberAnimation { to: 1; duration: 650; easing.type: Easing.InOutSine }

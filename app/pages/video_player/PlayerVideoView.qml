@@ -57,6 +57,8 @@ FocusScope {
         width: 48; height: 48
         running: view.player.buffering
         opacity: running ? 1 : 0
+        // Hidden once faded out: the style's spinner keeps turning while it is visible.
+        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
         palette.dark: "white"
     }

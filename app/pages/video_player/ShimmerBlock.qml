@@ -1,14 +1,18 @@
 import QtQuick
 
 // A placeholder block with a light band sweeping across it while the real content loads.
+// Only while `active`: a finished or failed load leaves a still block (a running animation,
+// even an invisible one, keeps the window drawing).
 Rectangle {
     id: block
+    property bool active: true
     color: Qt.rgba(1, 1, 1, 0.08)
     clip: true
     Rectangle {
         id: band
         width: Math.max(block.width, 24)
         height: block.height
+        visible: block.active
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "transparent" }
@@ -19,7 +23,7 @@ Rectangle {
             from: -band.width; to: block.width
             duration: 1200
             loops: Animation.Infinite
-            running: block.visible
+            running: block.active && block.visible
         }
     }
 }

@@ -94,19 +94,21 @@ PlayerControllerScope {
         Item { Layout.preferredWidth: 24 }
         ActionLabel { text: Tr.t("反馈"); onTapped: page.vc.onFeedback() }
         Item { Layout.fillWidth: true }
-        Uploader { uploader: page.vc.videoInfo.uploader }
+        Uploader { uploader: page.vc.videoInfo.uploader; pending: page.vc.loading }
         Item { Layout.preferredWidth: 24 }
     }
     // The uploader's round avatar, name and level; shimmering placeholders while there is none.
     component Uploader: RowLayout {
         id: uploaderRow
         property var uploader
+        property bool pending: false
         spacing: 8
         Item {
             Layout.preferredWidth: 32; Layout.preferredHeight: 32
             ShimmerBlock {
                 anchors.fill: parent; radius: 16
                 visible: !uploaderRow.uploader || avatar.status !== Image.Ready
+                active: uploaderRow.pending || avatar.status === Image.Loading
             }
             Image {
                 id: avatar
@@ -138,8 +140,8 @@ PlayerControllerScope {
         ColumnLayout {
             spacing: 6
             visible: !uploaderRow.uploader
-            ShimmerBlock { Layout.preferredWidth: 72; Layout.preferredHeight: 10; radius: 3 }
-            ShimmerBlock { Layout.preferredWidth: 40; Layout.preferredHeight: 10; radius: 3 }
+            ShimmerBlock { Layout.preferredWidth: 72; Layout.preferredHeight: 10; radius: 3; active: uploaderRow.pending }
+            ShimmerBlock { Layout.preferredWidth: 40; Layout.preferredHeight: 10; radius: 3; active: uploaderRow.pending }
         }
     }
     component ActionLabel: Text {
