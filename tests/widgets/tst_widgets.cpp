@@ -142,6 +142,41 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
+    // A page of posters as the client lays it out: the same few pictures in many boxes, some at
+    // once from disk, and boxes resized while their pictures load (Qt 6.4 leaves an image whose
+    // decode size changes mid-load waiting forever). Every one ends shown.
+    void manyBoxesOfTheSamePicturesAllLoad() {
+        for (int run = 0; run < 3; ++run) {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+            ImageCacheFactory::install(engine);
+            QQmlComponent component(&engine);
+            component.setData(QByteArray("import QtQuick\nimport Velmoro\n"
+                                         "Item { property string base; property real grow: 0\n"
+                                         "  Repeater { model: 40; NetImageCached {\n"
+                                         "    width: 40 + (index % 5) * 8 + grow; height: width * 4 / 3\n"
+                                         "    url: base + (index % 4) + '.png' } } }\n"),
+                              QUrl());
+            std::unique_ptr<QObject> page(component.create());
+            QVERIFY2(page, qPrintable(component.errorString()));
+            page->setProperty("base", imageUrl(QStringLiteral("shelf-%1-").arg(run % 2)).toString().chopped(4));
+            QTest::qWait(5);
+            page->setProperty("grow", 6); // the layout settles while the first answers are on their way
+            QList<QQuickItem*> images;
+            for (QQuickItem* box : qobject_cast<QQuickItem*>(page.get())->childItems())
+                if (!box->childItems().isEmpty()) images << box->childItems().first();
+            QCOMPARE(images.size(), 40);
+            const auto states = [&] {
+                QStringList out;
+                for (QQuickItem* i : images) out << QString::number(i->property("status").toInt());
+                return out.join(u' ');
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!states().contains(u'0') && !states().contains(u'2') && !states().contains(u'3'),
+                                      qPrintable(QStringLiteral("run %1: ").arg(run) + states()), 10000);
+            QCOMPARE(images.first()->property("sourceSize").toSize(), QSize(46, 61)); // decoded at the final size
+        }
+    }
+
     // An entry damaged on disk (cut short by a kill or a power cut, garbled) is never shown: the
     // poster is fetched again, shown whole and stored whole.
     void tornEntryIsFetchedAgain_data() {

@@ -11,20 +11,35 @@ Rectangle {
     color: url.length === 0 ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
     clip: true
 
+    // Decoded at the size shown (Qt scales by the screen's pixel ratio itself). The decode size
+    // never changes while a picture loads: Qt 6.4 leaves an image whose decode size changes
+    // mid-load waiting forever. A box resized meanwhile is decoded again once the load ends.
+    property size decodeSize: Qt.size(0, 0)
+    function fitDecodeSize() {
+        if (image.status === Image.Loading) return
+        if (width > 0 && height > 0 && (decodeSize.width !== width || decodeSize.height !== height))
+            decodeSize = Qt.size(width, height)
+    }
+    onWidthChanged: fitDecodeSize()
+    onHeightChanged: fitDecodeSize()
+    Component.onCompleted: fitDecodeSize()
+
     Image {
         id: image
         anchors.fill: parent
-        source: root.url
+        // Nothing is asked for before the box has a size.
+        source: root.decodeSize.width > 0 ? root.url : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
-        // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
-        sourceSize.width: root.width; sourceSize.height: root.height
+        sourceSize: root.decodeSize
+        onStatusChanged: root.fitDecodeSize()
     }
     BusyIndicator {
         anchors.centerIn: parent
         width: Math.min(32, root.width / 2); height: width
-        running: image.status === Image.Loading
+        // Also hidden with its box: the style's spinner turns while running, shown or not.
+        running: image.status === Image.Loading && root.visible
         visible: running
         palette.dark: Qt.rgba(1, 1, 1, 0.7)
     }

@@ -1,0 +1,235 @@
+// What the whole client costs at rest and while playing, beside mpv alone on the same clip in the
+// same run. The client runs in this process against the local service (real window, pages, HTTPS,
+// libmpv); mpv runs as a child process. For each state: CPU over a window (% of one core),
+// resident memory, frames the window presented, and the animations still running.
+// Usage: bench_rest [seconds per state, default 10] [settle seconds after start, default 25]
+// Needs the local service (scripts/run's ports), a display, and mpv for the reference rows.
+// VELMORO_VIDEO_SOFTWARE=1 measures the software render path (mpv then draws with --vo=x11).
+#include "common/apis/api.h"
+#include "common/apis/run_mode.h"
+#include "common/utils/animation_audit.h"
+#include "common/utils/registry.h"
+#include "crash_guard.h"
+#include "engine/player.h"
+#include "engine/video_output.h"
+#include "global.h"
+#include "my_app.h"
+#include "pages/root/root_controller.h"
+#include "pages/side_bar/side_bar_controller.h"
+#include "pages/video_player/video_player_controller.h"
+#include "platform/platform.h"
+#include "platform/tls.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <clocale>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace velmoro;
+
+namespace {
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+qint64 ticksOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(')').last().split(' ');
+    return fields.value(12).toLongLong() + fields.value(13).toLongLong(); // utime + stime
+}
+
+qint64 rssMbOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return 0;
+}
+
+void collectVodIds(const QJsonValue& v, QStringList& out) {
+    if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray()) collectVodIds(e, out);
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue id = o.value(QStringLiteral("vod_id"));
+        const QString s = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toInteger()) : QString();
+        if (!s.isEmpty() && s != QLatin1String("0") && !out.contains(s)) out << s;
+        for (auto it = o.begin(); it != o.end(); ++it) collectVodIds(it.value(), out);
+    }
+}
+
+struct Sample {
+    double cpu = 0;
+    qint64 rssMb = 0;
+    qint64 frames = -1;
+    QStringList running; // animations seen running at any of the samples
+};
+
+std::atomic<qint64> g_swaps{0};
+
+QQuickWindow* g_window = nullptr;
+
+Sample measure(qint64 pid, int seconds) {
+    const qint64 t0 = ticksOf(pid);
+    const qint64 f0 = g_swaps;
+    QElapsedTimer wall;
+    wall.start();
+    Sample s;
+    while (wall.elapsed() < seconds * 1000) {
+        spin(250);
+        s.rssMb = std::max(s.rssMb, rssMbOf(pid));
+        if (pid == getpid())
+            for (const QString& r : AnimationAudit::running(g_window))
+                if (!s.running.contains(r)) s.running << r;
+    }
+    s.cpu = (ticksOf(pid) - t0) / double(sysconf(_SC_CLK_TCK)) / (wall.nsecsElapsed() / 1e9) * 100;
+    if (pid == getpid()) s.frames = g_swaps - f0;
+    return s;
+}
+
+void row(const char* state, const Sample& s) {
+    std::printf("%-44s CPU %6.1f %%  RSS %5lld MB", state, s.cpu, static_cast<long long>(s.rssMb));
+    if (s.frames >= 0) std::printf("  frames %5lld", static_cast<long long>(s.frames));
+    std::printf("\n");
+    for (const QString& r : s.running) std::printf("    seen running: %s\n", qPrintable(r));
+    std::fflush(stdout);
+}
+
+// mpv alone on the clip, in a window of the size the page gives the video.
+Sample mpvAlone(const QString& clip, QSize size, bool paused, bool software, int seconds) {
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (mpv.isEmpty() || !QFile::exists(clip)) return {-1, 0, -1, {}};
+    QProcess p;
+    QStringList args{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"), QStringLiteral("--loop-file=inf"),
+                     QStringLiteral("--ao=null"), QStringLiteral("--hwdec=no"),
+                     QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()),
+                     QStringLiteral("--autofit=%1x%2").arg(size.width()).arg(size.height())};
+    args << (software ? QStringLiteral("--vo=x11") : QStringLiteral("--vo=gpu"));
+    // GLX contexts fail on Xvfb here; EGL gives the same llvmpipe OpenGL.
+    if (!software) args << QStringLiteral("--gpu-api=opengl") << QStringLiteral("--gpu-context=x11egl");
+    if (paused) args << QStringLiteral("--pause");
+    args << clip;
+    p.start(mpv, args);
+    if (!p.waitForStarted()) return {-1, 0, -1, {}};
+    spin(3000);
+    Sample s = measure(p.processId(), seconds);
+    p.kill();
+    p.waitForFinished();
+    return s;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Velmoro"));
+    app.setApplicationName(QStringLiteral("Velmoro_Media"));
+    std::setlocale(LC_NUMERIC, "C");
+    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    const int settle = argc > 2 ? std::max(1, atoi(argv[2])) : 25;
+    const bool software = qEnvironmentVariableIsSet("VELMORO_VIDEO_SOFTWARE");
+
+    QQuickView window;
+    g_window = &window;
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [] { ++g_swaps; }); // render thread
+    Platform::install(&window);
+    RunModeHolder::setMode(RunMode::production);
+    Tls::installExtraAuthorities();
+    CrashGuard::install();
+
+    bool started = false;
+    QStringList ids;
+    auto boot = [&]() -> QCoro::Task<> {
+        co_await Global::init();
+        MyApp::start(window);
+        collectVodIds((co_await Api::categoryList(1)).data, ids);
+        started = true;
+    };
+    auto task = boot();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    while (!started) spin(50);
+    const qint64 self = getpid();
+    std::printf("%s path, %d s per state, Xvfb\n", software ? "software" : "OpenGL", seconds);
+
+    spin(std::max<qint64>(0, settle * 1000 - sinceStart.elapsed()));
+    row("discover board, nothing moving", measure(self, seconds));
+
+    auto& root = RootController::to();
+    SideBarController::to().onSelectChannelAt(0);
+    spin(4000);
+    row("channel page (first channel)", measure(self, seconds));
+
+    if (ids.isEmpty()) {
+        std::fprintf(stderr, "the service listed no titles\n");
+        return 1;
+    }
+    root.selectVideoPlayer(QVariantMap{{"id", ids.first()}, {"entrance", QStringLiteral("bench")}});
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 20000 &&
+           !(VideoPlayerController::isRegistered() && VideoPlayerController::to().videoOutput()->frameNumber() > 0))
+        spin(50);
+    if (!VideoPlayerController::isRegistered() || !VideoPlayerController::to().player() ||
+        VideoPlayerController::to().videoOutput()->frameNumber() == 0) {
+        std::fprintf(stderr, "the player page never played\n");
+        return 1;
+    }
+    auto& vc = VideoPlayerController::to();
+    spin(4000);
+    const QSize videoSize = vc.videoOutput()->videoSize();
+    const QString clip = vc.player()->playlist().value(0);
+    const quint64 rendered0 = vc.videoOutput()->frameNumber();
+    const Sample playing = measure(self, seconds);
+    std::printf("clip %s, %dx%d, %.1f video frames/s drawn by the output\n", qPrintable(clip), videoSize.width(),
+                videoSize.height(), (vc.videoOutput()->frameNumber() - rendered0) / double(seconds));
+    row("player page, playing", playing);
+    vc.player()->pause();
+    spin(2000);
+    row("player page, paused", measure(self, seconds));
+
+    // Pictures that never finished: their spinners are what keeps a page drawing.
+    const std::function<void(QQuickItem*)> loading = [&](QQuickItem* item) {
+        if (qstrcmp(item->metaObject()->className(), "QQuickImage") == 0 && item->property("status").toInt() == 2)
+            std::printf("    picture still loading: %s (%gx%g)\n", qPrintable(item->property("source").toUrl().toString()),
+                        item->width(), item->height());
+        for (QQuickItem* child : item->childItems()) loading(child);
+    };
+    loading(window.contentItem());
+
+    // The size the page gives the picture, for mpv's window.
+    QSize shown(840, 472);
+    if (auto* view = window.rootObject() ? window.rootObject()->findChild<QQuickItem*>(QStringLiteral("playerVideo"))
+                                         : nullptr)
+        shown = view->size().toSize();
+    // The same file from the service's media folder (scripts/run's build/media), for mpv.
+    QString file = clip;
+    const QString name = QUrl(clip).fileName();
+    for (const QString& dir : {QCoreApplication::applicationDirPath() + QStringLiteral("/../media/episodes"),
+                               QCoreApplication::applicationDirPath() + QStringLiteral("/../media")})
+        if (QFile::exists(dir + u'/' + name)) file = dir + u'/' + name;
+    row(qPrintable(QStringLiteral("mpv alone, playing, %1x%2 window").arg(shown.width()).arg(shown.height())),
+        mpvAlone(file, shown, false, software, seconds));
+    row("mpv alone, paused", mpvAlone(file, shown, true, software, seconds));
+
+    root.selectDiscover();
+    spin(300);
+    Registry::clear();
+    return 0;
+}
