@@ -11,11 +11,13 @@
 #include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "platform/clipboard.h"
+#include "platform/device_info.h"
 #include "platform/plain_http.h"
 #include "services_fixture.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 Q_DECLARE_METATYPE(velmoro::test::HttpResponse)
 Q_DECLARE_METATYPE(velmoro::ConnectionKind)
@@ -120,6 +122,29 @@ private Q_SLOTS:
         QCOMPARE(StorageStone::userAvatar(), store.userAvatar());
         const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
         QCOMPARE(body.value(QStringLiteral("phone_type")).toInt(), 6);
+        // The machine ID itself never leaves the machine.
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QString uid = body.value(QStringLiteral("uid")).toString();
+        QCOMPARE(uid, DeviceInfo::appSpecificId(machine));
+        if (!machine.isEmpty()) QVERIFY(!uid.isEmpty() && uid != QString::fromLatin1(machine));
+    }
+
+    // systemd's app-specific form (what `systemd-id128 machine-id --app-specific=` prints).
+    void deviceIdentifier_data() {
+        QTest::addColumn<QByteArray>("machineId");
+        QTest::addColumn<QString>("sent");
+        const QString derived = QStringLiteral("191eed50d5a244849e60c0dfd46a89f9");
+        QTest::newRow("machine-id") << QByteArray("0123456789abcdef0123456789abcdef") << derived;
+        QTest::newRow("upper case") << QByteArray("0123456789ABCDEF0123456789ABCDEF") << derived;
+        QTest::newRow("UUID text") << QByteArray("01234567-89AB-CDEF-0123-456789ABCDEF") << derived;
+        QTest::newRow("another machine") << QByteArray("00000000000000000000000000000001")
+                                         << QStringLiteral("f0b5d7a7665f4156882c5c430a526f9a");
+        QTest::newRow("unknown") << QByteArray() << QString();
+    }
+    void deviceIdentifier() {
+        QFETCH(QByteArray, machineId);
+        QFETCH(QString, sent);
+        QCOMPARE(DeviceInfo::appSpecificId(machineId), sent);
     }
 
     void storedTokenNeedsNoSignIn() {

@@ -6,12 +6,12 @@
 #include "common/services/storage_service.h"
 #include "common/services/translation_service.h"
 #include "crash_guard.h"
+#include "platform/device_info.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSysInfo>
 
 #include <vector>
 
@@ -94,7 +94,7 @@ QCoro::Task<> UserStore::onReady() {
 
 QString UserStore::deviceId() const {
     if (ConfigService::isRegistered()) return ConfigService::to().deviceId();
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
+    return DeviceInfo::current().systemGuid;
 }
 
 void UserStore::setToken(const QString& token) {
