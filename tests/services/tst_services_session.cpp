@@ -242,19 +242,89 @@ private Q_SLOTS:
         QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
     }
 
-    // A device token the service rejects gets one fresh sign-in, not a loop.
-    void rejectedDeviceTokenSignsInOnce() {
-        test::await(StorageStone::setToken(QStringLiteral("stale")));
-        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
-        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 401));
+    // This computer's watch history and preferences, with the per-user steps of start-up.
+    std::pair<HistoryStore*, UserConfigStore*> putLocalState() {
+        auto& history = Registry::put(std::make_unique<HistoryStore>());
+        VideoHistory watched;
+        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});
+        watched.vurlId = 70;
+        history.setHistory({watched});
+        test::await(history.saveHistory());
+        auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
+        prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
+        Registry::put(std::make_unique<HistoryService>());
+        Registry::put(std::make_unique<UserConfigService>());
+        Global::registerSessionSteps();
         AuthInterceptor::setHasEnteredApp([] { return true; });
+        AuthInterceptor::setClearAccountPages([this] { m_steps << QStringLiteral("clear pages"); });
+        AuthInterceptor::setSelectFirstChannel([this] {
+            m_steps << QStringLiteral("first channel");
+            return true;
+        });
+        // Like the service: "stale" is refused everywhere.
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            if (r.headers.value("token") == "stale") return test::HttpResponse::json(envelope("null", 401));
+            return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+        });
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
+        return {&history, &prefs};
+    }
+
+    // A phone user's rejected session ends as signing out does; a device session is mended in
+    // place: the device account comes back with the same identifier, so the viewer keeps the
+    // page, the local history and the preferences.
+    void rejectedToken_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("localKept");
+        QTest::newRow("phone user") << "{\"id\":\"9\",\"mobile\":\"138\"}"
+                                    << QStringList{"clear pages", "first channel"} << false;
+        QTest::newRow("device session") << "{\"id\":\"12\",\"mobile\":\"\"}" << QStringList{} << true;
+    }
+    void rejectedToken() {
+        QFETCH(QString, user);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, localKept);
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        test::await(StorageStone::setUserInfo(user));
+        const auto [history, prefs] = putLocalState();
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QSignalSpy tokens(&store, &UserStore::tokenChanged);
+
+        QVERIFY(!test::await(store.getProfile()));
+
+        QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QTRY_COMPARE(store.userInfo().username, std::optional<QString>(QStringLiteral("amy")));
+        QCOMPARE(m_steps, steps);
+        QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
+        // Mended: straight from one token to the next, never through "" (which clears).
+        QCOMPARE(tokens.size(), localKept ? 1 : 2);
+        QCOMPARE(history->count(), localKept ? 1 : 0);
+        QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory).contains(QStringLiteral("星河")), localKept);
+        QCOMPARE(prefs->userConfig().autoPlayNext, !localKept);
+    }
+
+    // A device token rejected again soon after its renewal is left alone: no sign-in loop, and
+    // neither clearing nor navigation.
+    void deviceTokenRejectedAgainSoon() {
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        const auto [history, prefs] = putLocalState();
         UserStore& store = putUserStore();
         test::await(store.onReady());
         QVERIFY(!test::await(store.getProfile()));
         QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QTRY_VERIFY(count(QStringLiteral("/Pc/AppUser/showOne")) == 2);
+
+        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 401));
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-4\"}"));
+        QVERIFY(!test::await(store.getProfile()));
         QTest::qWait(300);
         QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
         QCOMPARE(store.token(), QStringLiteral("device-3"));
+        QVERIFY(m_steps.isEmpty());
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(prefs->userConfig().autoPlayNext, false);
     }
 
     // The user record is strict: vip and vipType are whole numbers a 64-bit integer holds.
