@@ -17,9 +17,9 @@ const QString kMask = QStringLiteral("***");
 
 bool ApiLogger::isSecretKey(const QString& key) {
     // Credentials, phone numbers and the device identifier.
-    static const QStringList secrets{QStringLiteral("token"),  QStringLiteral("passcode"),
-                                     QStringLiteral("number"), QStringLiteral("new_key"),
-                                     QStringLiteral("mobile"), QStringLiteral("app_user_mobile"),
+    static const QStringList secrets{QStringLiteral("token"),          QStringLiteral("passcode"),
+                                     QStringLiteral("number"),         QStringLiteral("new_key"),
+                                     QStringLiteral("mobile"),         QStringLiteral("app_user_mobile"),
                                      QStringLiteral("contact_number"), QStringLiteral("uid")};
     return secrets.contains(key, Qt::CaseInsensitive);
 }
