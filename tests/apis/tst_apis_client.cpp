@@ -441,76 +441,167 @@ private slots:
         QCOMPARE(h.value("x-extra"), QByteArray("1"));
     }
 
+    // A token changed during the retry delay goes out with the retry.
+    void retryCarriesTheCurrentToken() {
+        api().setRetryDelay(1ms);
+        test::await(StorageStone::setToken(QStringLiteral("before")));
+        m_a->setHandler([this](const test::HttpRequest&) {
+            if (m_a->requests().size() > 1) return test::HttpResponse::json("{\"code\":200}");
+            test::HttpResponse busy = test::HttpResponse::json("{}", 503, "Service Unavailable");
+            busy.held = true;
+            return busy;
+        });
+        QCoro::Task<ApiResult> call = api().post(QStringLiteral("/Retried"));
+        QTRY_COMPARE(m_a->heldCount(), 1);
+        test::await(StorageStone::setToken(QStringLiteral("after")));
+        m_a->releaseHeld();
+        QCOMPARE(test::await(std::move(call)).code, 200);
+        QCOMPARE(m_a->requests().size(), 2);
+        QCOMPARE(m_a->requests()[0].headers.value("token"), QByteArray("before"));
+        QCOMPARE(m_a->requests()[1].headers.value("token"), QByteArray("after"));
+    }
+
+    // The device sign-in gets a token; carrying one the service rejected would get it refused.
+    void deviceSignInGoesWithoutTheToken() {
+        test::await(StorageStone::setToken(QStringLiteral("rejected")));
+        test::await(Api::deviceSignIn(QStringLiteral("guid")));
+        test::await(Api::deviceSignUp(QStringLiteral("guid")));
+        QCOMPARE(m_a->requests().size(), 2);
+        for (const test::HttpRequest& r : m_a->requests()) {
+            QVERIFY(!r.headers.contains("token"));
+            QCOMPARE(r.headers.value("code"), QByteArray("QZ001"));
+        }
+    }
+
     void sessionExpiry_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("entered");
-        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("phoneUser");
         QTest::addColumn<bool>("hasChannels");
-        QTest::addColumn<bool>("expires");
+        QTest::addColumn<QStringList>("steps");
 
         const QByteArray code401 = "{\"code\":401,\"msg\":\"expired\"}";
-        QTest::newRow("envelope 401, signed in") << 200 << code401 << true << true << true << true;
-        QTest::newRow("string code 401") << 200 << QByteArray("{\"code\":\"401\"}") << true << true << true << true;
-        QTest::newRow("HTTP 401, signed in") << 401 << QByteArray("{\"message\":\"expired\"}") << true << true << true
-                                             << true;
-        QTest::newRow("no channels: category page") << 200 << code401 << true << true << false << true;
-        QTest::newRow("signed out") << 200 << code401 << true << false << true << false;
-        QTest::newRow("before entering the app") << 200 << code401 << false << true << true << false;
-        QTest::newRow("code 200") << 200 << QByteArray("{\"code\":200}") << true << true << true << false;
+        const QStringList signOut{"logout:loading=0", "clear", "channel"};
+        QTest::newRow("envelope 401, phone user") << 200 << code401 << true << true << true << signOut;
+        QTest::newRow("string code 401") << 200 << QByteArray("{\"code\":\"401\"}") << true << true << true << signOut;
+        QTest::newRow("HTTP 401, phone user") << 401 << QByteArray("{\"message\":\"expired\"}") << true << true << true
+                                              << signOut;
+        QTest::newRow("no channels: category page") << 200 << code401 << true << true << false
+                                                    << signOut + QStringList{"category"};
+        // The device account comes back with the same identifier: nothing to leave or clear.
+        QTest::newRow("device session: renewed in place") << 200 << code401 << true << false << true
+                                                          << QStringList{"renew:loading=1"};
+        QTest::newRow("before entering the app") << 200 << code401 << false << true << true << QStringList{};
+        QTest::newRow("device, before entering the app") << 200 << code401 << false << false << true << QStringList{};
+        QTest::newRow("code 200") << 200 << QByteArray("{\"code\":200}") << true << true << true << QStringList{};
     }
 
     void sessionExpiry() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, entered);
-        QFETCH(bool, signedIn);
+        QFETCH(bool, phoneUser);
         QFETCH(bool, hasChannels);
-        QFETCH(bool, expires);
+        QFETCH(QStringList, steps);
         m_a->setHandler([&](const test::HttpRequest&) {
             return test::HttpResponse::json(body, status, status == 200 ? "OK" : "Unauthorized");
         });
-        QStringList steps;
+        QStringList seen;
         AuthInterceptor::setHasEnteredApp([&] { return entered; });
-        AuthInterceptor::setIsSignedIn([&] { return signedIn; });
+        AuthInterceptor::setIsSignedIn([&] { return phoneUser; });
         AuthInterceptor::setLogout([&]() -> QCoro::Task<> {
-            steps << QStringLiteral("logout:loading=%1").arg(GlobalLoading::instance().isVisible());
+            seen << QStringLiteral("logout:loading=%1").arg(GlobalLoading::instance().isVisible());
             co_await StorageStone::logout();
         });
-        AuthInterceptor::setClearAccountPages([&] { steps << QStringLiteral("clear"); });
+        AuthInterceptor::setRenewDeviceSession([&]() -> QCoro::Task<> {
+            seen << QStringLiteral("renew:loading=%1").arg(GlobalLoading::instance().isVisible());
+            co_await StorageStone::setToken(QStringLiteral("device-2"));
+        });
+        AuthInterceptor::setClearAccountPages([&] { seen << QStringLiteral("clear"); });
         AuthInterceptor::setSelectFirstChannel([&] {
-            steps << QStringLiteral("channel");
+            seen << QStringLiteral("channel");
             return hasChannels;
         });
-        AuthInterceptor::setShowCategoryPage([&] { steps << QStringLiteral("category"); });
-        test::await(StorageStone::setToken(QStringLiteral("phone-token")));
+        AuthInterceptor::setShowCategoryPage([&] { seen << QStringLiteral("category"); });
+        test::await(StorageStone::setToken(QStringLiteral("old-token")));
         GlobalLoading::show();
 
         const ApiResult result = test::await(api().post(QStringLiteral("/AppUser/Any")));
 
         QCOMPARE(result.code, status == 401 ? 401 : QJsonDocument::fromJson(body)["code"].toVariant().toInt());
-        QStringList expected;
-        if (expires) {
-            expected = {QStringLiteral("logout:loading=0"), QStringLiteral("clear"), QStringLiteral("channel")};
-            if (!hasChannels) expected << QStringLiteral("category");
-        }
-        QCOMPARE(steps, expected);
-        QCOMPARE(StorageStone::token().isEmpty(), expires);
+        QCOMPARE(seen, steps);
+        const QString token = steps.isEmpty() ? QStringLiteral("old-token")
+                              : phoneUser     ? QString()
+                                              : QStringLiteral("device-2");
+        QCOMPARE(StorageStone::token(), token);
         QCOMPARE(m_a->requests().size(), 1);
         GlobalLoading::dismiss();
     }
 
-    // Secrets in headers and bodies, both ways, never reach the log.
-    void loggerNeverPrintsSecrets() {
+    // A 401 judges the token its request carried: an answer to a request sent before the
+    // current session began leaves that session alone.
+    void expiryOfAnEarlierToken_data() {
+        QTest::addColumn<QString>("sentWith");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("same token") << "phone-1" << "phone-1" << true;
+        QTest::newRow("signed in again meanwhile") << "phone-1" << "phone-2" << false;
+        QTest::newRow("sent before any sign-in") << "" << "phone-2" << false;
+        QTest::newRow("sent before a sign-out") << "phone-1" << "" << false;
+    }
+    void expiryOfAnEarlierToken() {
+        QFETCH(QString, sentWith);
+        QFETCH(QString, current);
+        QFETCH(bool, signsOut);
         m_a->setHandler([](const test::HttpRequest&) {
-            return test::HttpResponse::json("{\"code\":200,\"data\":{\"token\":\"srv-TOKEN-456\",\"name\":\"n\"}}");
+            test::HttpResponse expired = test::HttpResponse::json("{\"code\":401}");
+            expired.held = true;
+            return expired;
+        });
+        int logouts = 0;
+        AuthInterceptor::setHasEnteredApp([] { return true; });
+        AuthInterceptor::setIsSignedIn([] { return true; });
+        AuthInterceptor::setLogout([&]() -> QCoro::Task<> {
+            ++logouts;
+            co_await StorageStone::logout();
+        });
+        test::await(StorageStone::setToken(sentWith));
+        QCoro::Task<ApiResult> call = api().post(QStringLiteral("/AppUser/Any"));
+        QTRY_COMPARE(m_a->heldCount(), 1);
+        test::await(StorageStone::setToken(current));
+        m_a->releaseHeld();
+
+        QCOMPARE(test::await(std::move(call)).code, 401);
+        QCOMPARE(m_a->requests()[0].headers.value("token"), sentWith.toUtf8());
+        QCOMPARE(logouts, signsOut ? 1 : 0);
+        QCOMPARE(StorageStone::token(), signsOut ? QString() : current);
+    }
+
+    // Secrets in headers and bodies, both ways, never reach the log, bodies shown or not.
+    void loggerNeverPrintsSecrets_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("bodies");
+        QTest::newRow("requests only") << "velmoro.api.log.debug=true" << false;
+        QTest::newRow("bodies asked for") << "velmoro.api.log.debug=true\nvelmoro.api.body.debug=true" << true;
+    }
+    void loggerNeverPrintsSecrets() {
+        QFETCH(QString, rules);
+        QFETCH(bool, bodies);
+        m_a->setHandler([](const test::HttpRequest& r) {
+            if (r.path.endsWith("/signIn"))
+                return test::HttpResponse::json("{\"code\":200,\"data\":{\"token\":\"srv-TOKEN-456\",\"name\":\"n\"}}");
+            return test::HttpResponse::json("{\"code\":200,\"data\":{\"mobile\":\"13911112222\","
+                                            "\"app_user_mobile\":\"13933334444\",\"nick\":\"shown-NICK\"}}");
         });
         test::await(StorageStone::setToken(QStringLiteral("tok-SECRET-123")));
-        QLoggingCategory::setFilterRules(QStringLiteral("velmoro.api.log.debug=true"));
+        QLoggingCategory::setFilterRules(rules);
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         const ApiResult result = test::await(Api::mobileSignIn(QStringLiteral("13800138000"), QStringLiteral("86"),
                                                                 QStringLiteral("987654"), QStringLiteral("device-XYZ")));
+        test::await(api().post(QStringLiteral("/Echo"),
+                               {{"uid", "machine-UID-789"}, {"contact_number", "13955556666"}, {"content", "shown-TEXT"}}));
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
 
@@ -518,8 +609,10 @@ private slots:
         const QString log = s_log.join(QLatin1Char('\n'));
         QVERIFY2(log.contains(QStringLiteral("/Pc/Mobile/signIn")), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("<-- 200")));
-        for (const char* secret : {"tok-SECRET-123", "srv-TOKEN-456", "987654", "13800138000", "device-XYZ"})
+        for (const char* secret : {"tok-SECRET-123", "srv-TOKEN-456", "987654", "13800138000", "device-XYZ",
+                                   "13911112222", "13933334444", "machine-UID-789", "13955556666"})
             QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+        for (const char* plain : {"shown-NICK", "shown-TEXT"}) QVERIFY2(log.contains(QLatin1String(plain)) == bodies, plain);
     }
 
     void catalogue_data() {

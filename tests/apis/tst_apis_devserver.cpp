@@ -1,25 +1,61 @@
 // One pass against the local HTTPS stand-in, when it was built: real certificates from its
-// data folder, device sign-up and sign-in, and failover away from a port that is down.
+// data folder, device sign-up and sign-in, failover away from a port that is down, and the
+// renewal of a revoked device token.
 
 #include "common/apis/api.h"
 #include "common/apis/api_provider.h"
+#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
+#include "common/services/storage_service.h"
+#include "common/stores/user_store.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QSslConfiguration>
+#include <QTimer>
 
 using namespace velmoro;
 using namespace std::chrono_literals;
+
+namespace {
+class NoSecretStore : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
+    QCoro::Task<bool> write(const QString&, const QString&) override { co_return false; }
+    QCoro::Task<bool> remove(const QString&) override { co_return false; }
+};
+} // namespace
 
 class TestDevServer : public QObject {
     Q_OBJECT
     QProcess m_server;
     QTemporaryDir m_dir;
     QStringList m_hosts;
+    int m_auxPort = 0;
+
+    // An administration call on the auxiliary port; answers the HTTP status.
+    int admin(const QString& path, const QJsonObject& body) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(m_auxPort).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("data/ca.pem"))));
+        request.setSslConfiguration(ssl);
+        std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
 
 private slots:
     void initTestCase() {
@@ -35,6 +71,8 @@ private slots:
         for (const QJsonValue& port : QJsonDocument::fromJson(f.readAll())[QStringLiteral("api")].toArray())
             m_hosts << QStringLiteral("127.0.0.1:%1").arg(port.toInt());
         QCOMPARE(m_hosts.size(), 4);
+        f.seek(0);
+        m_auxPort = QJsonDocument::fromJson(f.readAll())[QStringLiteral("aux")].toInt();
         QVERIFY(ApiProvider::instance().addCaFile(m_dir.filePath(QStringLiteral("data/ca.pem"))));
         ApiProvider::instance().setRetryDelay(50ms);
     }
@@ -65,6 +103,37 @@ private slots:
         const ApiResult in = test::await(Api::deviceSignIn(QStringLiteral("tst-apis-device")));
         QCOMPARE(in.code, 200);
         QVERIFY(!in.dataJson().value(QStringLiteral("token")).toString().isEmpty());
+    }
+
+    // A revoked device token is replaced in place, and the device account comes back with the
+    // same identifier (what lets the viewer keep page, history and preferences).
+    void revokedDeviceTokenIsRenewed() {
+        MultiDomainManager& pool = ApiUrl::manager();
+        pool.clear();
+        pool.addDomain(m_hosts[0], 1);
+        ApiProvider::instance().resetBaseUrl();
+        auto storage = std::make_unique<StorageService>();
+        storage->setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+        storage->setSecretStore(std::make_unique<NoSecretStore>());
+        test::await(storage->init());
+        Registry::put(std::move(storage));
+        UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        store.onInit();
+        AuthInterceptor::setHasEnteredApp([] { return true; });
+        test::await(store.onReady());
+        QVERIFY(test::await(store.getProfile()));
+        const QString first = store.token();
+        const std::optional<QString> id = store.userInfo().id;
+        QVERIFY(!first.isEmpty() && id);
+
+        QCOMPARE(admin(QStringLiteral("/admin/revoke"), {{"token", first}}), 200);
+        QVERIFY(!test::await(store.getProfile()));
+
+        QTRY_VERIFY(!store.token().isEmpty() && store.token() != first);
+        QVERIFY(test::await(store.getProfile()));
+        QCOMPARE(store.userInfo().id, id);
+        Registry::clear();
+        AuthInterceptor::resetHooks();
     }
 };
 

@@ -19,30 +19,42 @@
 using namespace velmoro;
 
 namespace {
-// An in-memory credential store; `available` false behaves like a desktop without one.
+// An in-memory credential store; `available` false behaves like a desktop without one,
+// `refusing` like one that reads but fails every write and delete.
+struct Keychain {
+    QMap<QString, QString> values;
+    bool refusing = false;
+};
+
 class FakeSecretStore : public SecretStore {
 public:
     explicit FakeSecretStore(bool available, QMap<QString, QString>* backing)
         : m_available(available)
         , m_backing(backing) {}
+    FakeSecretStore(bool available, Keychain* keychain)
+        : m_available(available)
+        , m_backing(&keychain->values)
+        , m_refusing(&keychain->refusing) {}
     QCoro::Task<std::optional<QString>> read(const QString& key) override {
         if (!m_available) co_return std::nullopt;
         co_return m_backing->value(key);
     }
     QCoro::Task<bool> write(const QString& key, const QString& value) override {
-        if (!m_available) co_return false;
+        if (!m_available || refusing()) co_return false;
         m_backing->insert(key, value);
         co_return true;
     }
     QCoro::Task<bool> remove(const QString& key) override {
-        if (!m_available) co_return false;
+        if (!m_available || refusing()) co_return false;
         m_backing->remove(key);
         co_return true;
     }
 
 private:
+    bool refusing() const { return m_refusing && *m_refusing; }
     bool m_available;
     QMap<QString, QString>* m_backing;
+    const bool* m_refusing = nullptr;
 };
 
 // Quotes, a semicolon and CJK text: what INI escaping gets wrong first.
@@ -268,6 +280,56 @@ private Q_SLOTS:
         QCOMPARE(migrated->getString(StorageKeys::token), QStringLiteral("file-token"));
         QVERIFY(!readFile(path).contains(QStringLiteral("file-token")));
         QCOMPARE(keychain.value(QStringLiteral("token")), QStringLiteral("file-token"));
+    }
+
+    // At rest the last completed token write wins, whichever place took it: a write the
+    // credential store refused must not lose to the store's older entry at the next start.
+    void tokenLastWriteWins_data() {
+        QTest::addColumn<QStringList>("writes"); // "value", "" to sign out, "-" remove; "!" first: refused
+        QTest::addColumn<bool>("storeAtRestart");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("stored") << QStringList{"new"} << true << "new";
+        QTest::newRow("refused sign-in kept") << QStringList{"!new"} << true << "new";
+        QTest::newRow("refused sign-out kept") << QStringList{"!"} << true << "";
+        QTest::newRow("refused remove kept") << QStringList{"!-"} << true << "";
+        QTest::newRow("store back after a refusal") << QStringList{"!mid", "new"} << true << "new";
+        QTest::newRow("sign-out after a refusal") << QStringList{"!mid", ""} << true << "";
+        QTest::newRow("refused, no store at restart") << QStringList{"!new"} << false << "new";
+    }
+    void tokenLastWriteWins() {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, storeAtRestart);
+        QFETCH(QString, token);
+        Keychain keychain;
+        keychain.values.insert(QStringLiteral("token"), QStringLiteral("old"));
+        const QString path = m_dir.filePath(QStringLiteral("last%1/prefs.ini").arg(++m_serial));
+        {
+            auto storage = std::make_unique<StorageService>();
+            storage->setFilePath(path);
+            storage->setSecretStore(std::make_unique<FakeSecretStore>(true, &keychain));
+            test::await(storage->init());
+            QCOMPARE(storage->getString(StorageKeys::token), QStringLiteral("old"));
+            for (QString write : writes) {
+                keychain.refusing = write.startsWith(QLatin1Char('!'));
+                if (keychain.refusing) write.remove(0, 1);
+                if (write == QLatin1String("-"))
+                    test::await(storage->remove(StorageKeys::token));
+                else
+                    test::await(storage->setString(StorageKeys::token, write));
+                QCOMPARE(storage->getString(StorageKeys::token), write == QLatin1String("-") ? QString() : write);
+            }
+        }
+        keychain.refusing = false;
+        auto storage = std::make_unique<StorageService>();
+        storage->setFilePath(path);
+        storage->setSecretStore(std::make_unique<FakeSecretStore>(storeAtRestart, &keychain));
+        test::await(storage->init());
+        QCOMPARE(storage->getString(StorageKeys::token), token);
+        if (!storeAtRestart) return;
+        // Moved into the credential store; nothing of it stays in the file.
+        QCOMPARE(keychain.values.value(QStringLiteral("token")), token);
+        QCOMPARE(keychain.values.contains(QStringLiteral("token")), !token.isEmpty());
+        QVERIFY(!readFile(path).contains(QStringLiteral("token")));
     }
 
     void preferencesAreOwnerOnly() {

@@ -136,6 +136,20 @@ class TestLifetimes : public QObject {
                   QCOMPARE(t.count("/Pc/Authentication/Device/signUp"), 0); // the refusal leads nowhere
                   QCOMPARE(StorageStone::token(), QString());
               }}},
+            {"UserStore renewing a device session",
+             {{"/Pc/Authentication/Device/signIn"},
+              [](TestLifetimes& t) {
+                  test::await(StorageStone::setToken(QStringLiteral("rejected")));
+                  t.m_answers.insert("/Pc/Authentication/Device/signIn",
+                                     test::HttpResponse::json(envelope("{\"token\":\"device-2\"}")));
+                  UserStore& store = t.putUserStore();
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.renewDeviceSession(); });
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes& t) {
+                  QCOMPARE(t.count("/Pc/AppUser/showOne"), 0);
+                  QCOMPARE(StorageStone::token(), QStringLiteral("rejected"));
+              }}},
             {"UserStore profile",
              {{"/Pc/AppUser/showOne"},
               [](TestLifetimes& t) {

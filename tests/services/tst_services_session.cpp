@@ -11,11 +11,13 @@
 #include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "platform/clipboard.h"
+#include "platform/device_info.h"
 #include "platform/plain_http.h"
 #include "services_fixture.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 Q_DECLARE_METATYPE(velmoro::test::HttpResponse)
 Q_DECLARE_METATYPE(velmoro::ConnectionKind)
@@ -120,6 +122,29 @@ private Q_SLOTS:
         QCOMPARE(StorageStone::userAvatar(), store.userAvatar());
         const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
         QCOMPARE(body.value(QStringLiteral("phone_type")).toInt(), 6);
+        // The machine ID itself never leaves the machine.
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QString uid = body.value(QStringLiteral("uid")).toString();
+        QCOMPARE(uid, DeviceInfo::appSpecificId(machine));
+        if (!machine.isEmpty()) QVERIFY(!uid.isEmpty() && uid != QString::fromLatin1(machine));
+    }
+
+    // systemd's app-specific form (what `systemd-id128 machine-id --app-specific=` prints).
+    void deviceIdentifier_data() {
+        QTest::addColumn<QByteArray>("machineId");
+        QTest::addColumn<QString>("sent");
+        const QString derived = QStringLiteral("191eed50d5a244849e60c0dfd46a89f9");
+        QTest::newRow("machine-id") << QByteArray("0123456789abcdef0123456789abcdef") << derived;
+        QTest::newRow("upper case") << QByteArray("0123456789ABCDEF0123456789ABCDEF") << derived;
+        QTest::newRow("UUID text") << QByteArray("01234567-89AB-CDEF-0123-456789ABCDEF") << derived;
+        QTest::newRow("another machine") << QByteArray("00000000000000000000000000000001")
+                                         << QStringLiteral("f0b5d7a7665f4156882c5c430a526f9a");
+        QTest::newRow("unknown") << QByteArray() << QString();
+    }
+    void deviceIdentifier() {
+        QFETCH(QByteArray, machineId);
+        QFETCH(QString, sent);
+        QCOMPARE(DeviceInfo::appSpecificId(machineId), sent);
     }
 
     void storedTokenNeedsNoSignIn() {
@@ -217,19 +242,89 @@ private Q_SLOTS:
         QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
     }
 
-    // A device token the service rejects gets one fresh sign-in, not a loop.
-    void rejectedDeviceTokenSignsInOnce() {
-        test::await(StorageStone::setToken(QStringLiteral("stale")));
-        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
-        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 401));
+    // This computer's watch history and preferences, with the per-user steps of start-up.
+    std::pair<HistoryStore*, UserConfigStore*> putLocalState() {
+        auto& history = Registry::put(std::make_unique<HistoryStore>());
+        VideoHistory watched;
+        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});
+        watched.vurlId = 70;
+        history.setHistory({watched});
+        test::await(history.saveHistory());
+        auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
+        prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
+        Registry::put(std::make_unique<HistoryService>());
+        Registry::put(std::make_unique<UserConfigService>());
+        Global::registerSessionSteps();
         AuthInterceptor::setHasEnteredApp([] { return true; });
+        AuthInterceptor::setClearAccountPages([this] { m_steps << QStringLiteral("clear pages"); });
+        AuthInterceptor::setSelectFirstChannel([this] {
+            m_steps << QStringLiteral("first channel");
+            return true;
+        });
+        // Like the service: "stale" is refused everywhere.
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            if (r.headers.value("token") == "stale") return test::HttpResponse::json(envelope("null", 401));
+            return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+        });
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
+        return {&history, &prefs};
+    }
+
+    // A phone user's rejected session ends as signing out does; a device session is mended in
+    // place: the device account comes back with the same identifier, so the viewer keeps the
+    // page, the local history and the preferences.
+    void rejectedToken_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("localKept");
+        QTest::newRow("phone user") << "{\"id\":\"9\",\"mobile\":\"138\"}"
+                                    << QStringList{"clear pages", "first channel"} << false;
+        QTest::newRow("device session") << "{\"id\":\"12\",\"mobile\":\"\"}" << QStringList{} << true;
+    }
+    void rejectedToken() {
+        QFETCH(QString, user);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, localKept);
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        test::await(StorageStone::setUserInfo(user));
+        const auto [history, prefs] = putLocalState();
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        QSignalSpy tokens(&store, &UserStore::tokenChanged);
+
+        QVERIFY(!test::await(store.getProfile()));
+
+        QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QTRY_COMPARE(store.userInfo().username, std::optional<QString>(QStringLiteral("amy")));
+        QCOMPARE(m_steps, steps);
+        QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
+        // Mended: straight from one token to the next, never through "" (which clears).
+        QCOMPARE(tokens.size(), localKept ? 1 : 2);
+        QCOMPARE(history->count(), localKept ? 1 : 0);
+        QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory).contains(QStringLiteral("星河")), localKept);
+        QCOMPARE(prefs->userConfig().autoPlayNext, !localKept);
+    }
+
+    // A device token rejected again soon after its renewal is left alone: no sign-in loop, and
+    // neither clearing nor navigation.
+    void deviceTokenRejectedAgainSoon() {
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        const auto [history, prefs] = putLocalState();
         UserStore& store = putUserStore();
         test::await(store.onReady());
         QVERIFY(!test::await(store.getProfile()));
         QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QTRY_VERIFY(count(QStringLiteral("/Pc/AppUser/showOne")) == 2);
+
+        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 401));
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-4\"}"));
+        QVERIFY(!test::await(store.getProfile()));
         QTest::qWait(300);
         QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
         QCOMPARE(store.token(), QStringLiteral("device-3"));
+        QVERIFY(m_steps.isEmpty());
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(prefs->userConfig().autoPlayNext, false);
     }
 
     // The user record is strict: vip and vipType are whole numbers a 64-bit integer holds.

@@ -117,12 +117,15 @@ QCoro::Task<ApiResult> Api::appUserReportAdd(QString content, int otherId) {
 
 // Account and user data
 
+// Without the token: these get one, and a renewal must not carry the one the service rejected.
 QCoro::Task<ApiResult> Api::deviceSignIn(QString uid) {
-    return call(ApiPaths::deviceSignIn, {{"phone_type", kPhoneType}, {"uid", uid}});
+    return ApiProvider::instance().postWithoutToken(QString::fromLatin1(ApiPaths::deviceSignIn),
+                                                    {{"phone_type", kPhoneType}, {"uid", uid}});
 }
 
 QCoro::Task<ApiResult> Api::deviceSignUp(QString uid) {
-    return call(ApiPaths::deviceSignUp, {{"phone_type", kPhoneType}, {"uid", uid}});
+    return ApiProvider::instance().postWithoutToken(QString::fromLatin1(ApiPaths::deviceSignUp),
+                                                    {{"phone_type", kPhoneType}, {"uid", uid}});
 }
 
 QCoro::Task<ApiResult> Api::mobileGenerate(QString number, QString code) {

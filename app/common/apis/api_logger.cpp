@@ -7,6 +7,8 @@
 namespace velmoro {
 
 Q_LOGGING_CATEGORY(lcApiLog, "velmoro.api.log")
+// Debug off by default: bodies are logged only when asked for.
+Q_LOGGING_CATEGORY(lcApiBody, "velmoro.api.body", QtInfoMsg)
 
 namespace {
 constexpr qsizetype kMaxLoggedBody = 2048;
@@ -14,8 +16,12 @@ const QString kMask = QStringLiteral("***");
 } // namespace
 
 bool ApiLogger::isSecretKey(const QString& key) {
-    return key.compare(QLatin1String("token"), Qt::CaseInsensitive) == 0 || key == QLatin1String("passcode") ||
-           key == QLatin1String("number") || key == QLatin1String("new_key");
+    // Credentials, phone numbers and the device identifier.
+    static const QStringList secrets{QStringLiteral("token"),          QStringLiteral("passcode"),
+                                     QStringLiteral("number"),         QStringLiteral("new_key"),
+                                     QStringLiteral("mobile"),         QStringLiteral("app_user_mobile"),
+                                     QStringLiteral("contact_number"), QStringLiteral("uid")};
+    return secrets.contains(key, Qt::CaseInsensitive);
 }
 
 QJsonValue ApiLogger::redacted(const QJsonValue& value) {
@@ -57,14 +63,13 @@ void ApiLogger::request(const QString& url, const QHash<QByteArray, QByteArray>&
         shown << name + QStringLiteral(": ") + (isSecretKey(name) ? kMask : QString::fromUtf8(it.value()));
     }
     shown.sort();
-    qCDebug(lcApiLog).noquote() << "-->" << "POST" << url << "{" << shown.join(QStringLiteral(", ")) << "}"
-                                << bodyText(body);
+    qCDebug(lcApiLog).noquote() << "-->" << "POST" << url << "{" << shown.join(QStringLiteral(", ")) << "}";
+    qCDebug(lcApiBody).noquote() << "-->" << url << bodyText(body);
 }
 
 void ApiLogger::response(const QString& url, int status, qint64 elapsedMs, const QByteArray& body) {
-    if (!lcApiLog().isDebugEnabled()) return;
-    qCDebug(lcApiLog).noquote() << "<--" << status << url << QStringLiteral("(%1 ms)").arg(elapsedMs)
-                                << bodyText(body);
+    qCDebug(lcApiLog).noquote() << "<--" << status << url << QStringLiteral("(%1 ms)").arg(elapsedMs);
+    qCDebug(lcApiBody).noquote() << "<--" << status << url << bodyText(body);
 }
 
 void ApiLogger::failure(const QString& url, int status, qint64 elapsedMs, const QString& error) {

@@ -156,6 +156,12 @@ QCoro::Task<ApiResult> ApiProvider::post(QString path, QJsonObject body, QHash<Q
     co_return co_await execute(std::move(path), std::move(content), std::move(headers));
 }
 
+QCoro::Task<ApiResult> ApiProvider::postWithoutToken(QString path, QJsonObject body) {
+    auto content = std::make_shared<Body>();
+    content->json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    co_return co_await execute(std::move(path), std::move(content), {}, false);
+}
+
 QCoro::Task<ApiResult> ApiProvider::postMultipart(QString path, QString filePartName, QString filePath,
                                                   QHash<QByteArray, QByteArray> headers) {
     auto content = std::make_shared<Body>();
@@ -165,8 +171,7 @@ QCoro::Task<ApiResult> ApiProvider::postMultipart(QString path, QString filePart
 }
 
 QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const Body> body,
-                                            QHash<QByteArray, QByteArray> headers) {
-    AuthInterceptor::applyHeaders(headers);
+                                            QHash<QByteArray, QByteArray> headers, bool withToken) {
     ++m_inFlight;
     const auto done = qScopeGuard([this] { --m_inFlight; });
     QElapsedTimer clock;
@@ -177,7 +182,10 @@ QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const 
         const QString host = m_baseHost;
         const std::chrono::milliseconds remaining = m_timeouts.total - std::chrono::milliseconds(clock.elapsed());
         if (remaining <= std::chrono::milliseconds::zero()) co_return failureResult(0, {}, {}, true);
-        const Attempt answer = co_await send(url, *body, headers, remaining);
+        // Per attempt: a token that changed during the retry delay goes out with the retry.
+        QHash<QByteArray, QByteArray> sent = headers;
+        AuthInterceptor::applyHeaders(sent, withToken);
+        const Attempt answer = co_await send(url, *body, sent, remaining);
         const Failure kind = answer.kind();
         if (answer.isFinal()) {
             // A host that trickles until the deadline is as good as down; a refused answer says
@@ -194,11 +202,11 @@ QCoro::Task<ApiResult> ApiProvider::execute(QString path, std::shared_ptr<const 
             const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
             const QJsonValue bodyCode = doc.isObject() ? doc.object().value(QLatin1String("code")) : QJsonValue();
             if (AuthInterceptor::isSessionExpired(answer.status, bodyCode))
-                co_await AuthInterceptor::onSessionExpired();
+                co_await AuthInterceptor::onSessionExpired(sent.value("token"));
             co_return result;
         }
         if (!answer.isNetworkFailure()) {
-            if (answer.status == 401) co_await AuthInterceptor::onSessionExpired();
+            if (answer.status == 401) co_await AuthInterceptor::onSessionExpired(sent.value("token"));
             co_return failureResult(answer.status, answer.reason, answer.body, false);
         }
         ApiUrl::manager().recordDomainFailure(host);

@@ -45,6 +45,9 @@ public:
 
     // Arguments by value: the coroutine outlives the caller's temporaries.
     QCoro::Task<ApiResult> post(QString path, QJsonObject body = {}, QHash<QByteArray, QByteArray> headers = {});
+    // Without the session token: for the device sign-in, which gets a token, and which the
+    // service would refuse while it carries one the service rejected.
+    QCoro::Task<ApiResult> postWithoutToken(QString path, QJsonObject body = {});
     // One file as the multipart part `filePartName`.
     QCoro::Task<ApiResult> postMultipart(QString path, QString filePartName, QString filePath,
                                          QHash<QByteArray, QByteArray> headers = {});
@@ -74,7 +77,7 @@ private:
     struct Body;
     struct Attempt;
     QCoro::Task<ApiResult> execute(QString path, std::shared_ptr<const Body> body,
-                                   QHash<QByteArray, QByteArray> headers);
+                                   QHash<QByteArray, QByteArray> headers, bool withToken = true);
     QCoro::Task<Attempt> send(const QString& url, const Body& body, const QHash<QByteArray, QByteArray>& headers,
                               std::chrono::milliseconds remaining);
 

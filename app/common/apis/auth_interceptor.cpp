@@ -21,6 +21,9 @@ SessionExpiryHooks& AuthInterceptor::hooks() {
 void AuthInterceptor::setHasEnteredApp(std::function<bool()> hook) { hooks().hasEnteredApp = std::move(hook); }
 void AuthInterceptor::setIsSignedIn(std::function<bool()> hook) { hooks().isSignedIn = std::move(hook); }
 void AuthInterceptor::setLogout(std::function<QCoro::Task<>()> hook) { hooks().logout = std::move(hook); }
+void AuthInterceptor::setRenewDeviceSession(std::function<QCoro::Task<>()> hook) {
+    hooks().renewDeviceSession = std::move(hook);
+}
 void AuthInterceptor::setClearAccountPages(std::function<void()> hook) { hooks().clearAccountPages = std::move(hook); }
 void AuthInterceptor::setSelectFirstChannel(std::function<bool()> hook) { hooks().selectFirstChannel = std::move(hook); }
 void AuthInterceptor::setShowCategoryPage(std::function<void()> hook) { hooks().showCategoryPage = std::move(hook); }
@@ -33,7 +36,7 @@ QByteArray AuthInterceptor::appVersion() {
     return version;
 }
 
-void AuthInterceptor::applyHeaders(QHash<QByteArray, QByteArray>& headers) {
+void AuthInterceptor::applyHeaders(QHash<QByteArray, QByteArray>& headers, bool withToken) {
     // Header names are case-insensitive: drop caller variants before setting ours.
     for (const QByteArray& name : {QByteArrayLiteral("token"), QByteArrayLiteral("app-ver"),
                                   QByteArrayLiteral("api-ver"), QByteArrayLiteral("code")}) {
@@ -44,12 +47,16 @@ void AuthInterceptor::applyHeaders(QHash<QByteArray, QByteArray>& headers) {
                 ++it;
         }
     }
-    const QString token = Registered<StorageService>::isRegistered() ? StorageStone::token() : QString();
-    if (!token.isEmpty()) headers.insert("token", token.toUtf8());
+    const QByteArray token = withToken ? currentToken() : QByteArray();
+    if (!token.isEmpty()) headers.insert("token", token);
     const QByteArray version = appVersion();
     headers.insert("app-ver", version);
     headers.insert("api-ver", version);
     headers.insert("code", kClientCode);
+}
+
+QByteArray AuthInterceptor::currentToken() {
+    return Registered<StorageService>::isRegistered() ? StorageStone::token().toUtf8() : QByteArray();
 }
 
 bool AuthInterceptor::isSessionExpired(int httpStatus, const QJsonValue& bodyCode) {
@@ -58,20 +65,29 @@ bool AuthInterceptor::isSessionExpired(int httpStatus, const QJsonValue& bodyCod
     return bodyCode.isDouble() && bodyCode.toDouble() == 401.0;
 }
 
-QCoro::Task<> AuthInterceptor::onSessionExpired() {
+QCoro::Task<> AuthInterceptor::onSessionExpired(QByteArray requestToken) {
+    // The answer judges the token the request carried; a newer session is not the one rejected.
+    if (requestToken != currentToken()) {
+        qCDebug(lcAuth) << "401 for a request sent with an earlier token: ignored";
+        co_return;
+    }
     // Concurrent 401 answers: the first one handles the expiry, the others pass through.
     if (s_handlingExpiry) co_return;
     const SessionExpiryHooks h = hooks();
     try {
         if (!h.hasEnteredApp || !h.hasEnteredApp()) co_return;
-        if (!h.isSignedIn || !h.isSignedIn()) co_return;
         s_handlingExpiry = true;
-        qCInfo(lcAuth) << "session expired: signing out";
-        GlobalLoading::dismiss();
-        if (h.logout) co_await h.logout();
-        if (h.clearAccountPages) h.clearAccountPages();
-        const bool selected = h.selectFirstChannel && h.selectFirstChannel();
-        if (!selected && h.showCategoryPage) h.showCategoryPage();
+        if (h.isSignedIn && h.isSignedIn()) {
+            qCInfo(lcAuth) << "session expired: signing out";
+            GlobalLoading::dismiss();
+            if (h.logout) co_await h.logout();
+            if (h.clearAccountPages) h.clearAccountPages();
+            const bool selected = h.selectFirstChannel && h.selectFirstChannel();
+            if (!selected && h.showCategoryPage) h.showCategoryPage();
+        } else if (h.renewDeviceSession) {
+            qCInfo(lcAuth) << "device token rejected: signing the device in again";
+            co_await h.renewDeviceSession();
+        }
     } catch (const std::exception& e) {
         qCWarning(lcAuth) << "session expiry handling failed:" << e.what();
     } catch (...) {

@@ -137,27 +137,28 @@ QCoro::Task<StorageService*> StorageService::init() {
     m_values = PreferencesFile::read(m_filePath);
     m_writer = std::make_unique<StorageWriter>(m_filePath);
 
-    const QString fileToken = m_values.value(QLatin1String(StorageKeys::token)).toString();
+    // The token key in the file, even empty, means the file took the last completed token write
+    // (no credential store then, or it refused): it beats whatever the credential store kept.
+    const QString tokenKey = QLatin1String(StorageKeys::token);
+    const bool fileHasToken = m_values.contains(tokenKey);
+    const QString fileToken = m_values.value(tokenKey).toString();
     std::optional<QString> secret;
     const QPointer<StorageService> self(this);
-    if (m_secrets) secret = co_await m_secrets->read(QLatin1String(StorageKeys::token));
+    if (m_secrets) secret = co_await m_secrets->read(tokenKey);
     if (!self) co_return nullptr;
-    if (secret.has_value()) {
-        m_secretStoreInUse = true;
-        m_token = *secret;
-        // A token left in the file by an earlier run without a credential store moves over.
-        if (!fileToken.isEmpty()) {
-            const bool moved =
-                m_token.isEmpty() && co_await m_secrets->write(QLatin1String(StorageKeys::token), fileToken);
-            if (!self) co_return nullptr;
-            if (moved) m_token = fileToken;
-            m_values.remove(QLatin1String(StorageKeys::token));
-            co_await write(QLatin1String(StorageKeys::token), std::nullopt);
-        }
-    } else {
-        m_secretStoreInUse = false;
-        m_token = fileToken;
+    m_secretStoreInUse = secret.has_value();
+    m_token = fileHasToken || !secret ? fileToken : *secret;
+    if (!secret) {
         qCInfo(lcStorage) << "no credential store; the session token stays in the owner-only preferences file";
+    } else if (fileHasToken) {
+        // Moves over; the file keeps it until the credential store has taken it.
+        const bool moved = co_await storeSecret(tokenKey, fileToken);
+        if (!self) co_return nullptr;
+        if (moved) {
+            m_values.remove(tokenKey);
+            co_await write(tokenKey, std::nullopt);
+            if (!self) co_return nullptr;
+        }
     }
     co_return this;
 }
@@ -180,21 +181,33 @@ QCoro::Task<bool> StorageService::setString(const QString& keyArg, const QString
     // Copied before the first suspension: callers may pass temporaries.
     const QString key = keyArg;
     const QString value = valueArg;
-    if (isSecretKey(key)) {
-        if (m_secretStoreInUse && m_secrets) {
-            const QPointer<StorageService> self(this);
-            const bool ok = value.isEmpty() ? co_await m_secrets->remove(key) : co_await m_secrets->write(key, value);
-            if (!self) co_return false;
-            if (ok) {
-                m_token = value;
-                co_return true;
-            }
-            // The credential store went away: keep the session working from the protected file.
-            qCWarning(lcStorage) << "credential store write failed; falling back to the preferences file";
-            m_secretStoreInUse = false;
+    if (isSecretKey(key)) co_return co_await setToken(key, value);
+    m_values.insert(key, value);
+    co_return co_await write(key, value);
+}
+
+QCoro::Task<bool> StorageService::storeSecret(const QString& key, const QString& value) {
+    if (!m_secrets) co_return false;
+    QCoro::Task<bool> storing = value.isEmpty() ? m_secrets->remove(key) : m_secrets->write(key, value);
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<bool> StorageService::setToken(QString key, QString value) {
+    const QPointer<StorageService> self(this);
+    if (m_secretStoreInUse) {
+        const bool stored = co_await storeSecret(key, value);
+        if (!self) co_return false;
+        if (stored) {
+            m_token = value;
+            // A copy left in the file by an earlier refused write would win at the next start.
+            if (!m_values.contains(key)) co_return true;
+            m_values.remove(key);
+            co_return co_await write(key, std::nullopt);
         }
-        m_token = value;
+        // Kept in the protected file instead; the credential store is tried again next time.
+        qCWarning(lcStorage) << "credential store refused the token; it goes to the preferences file";
     }
+    m_token = value;
     m_values.insert(key, value);
     co_return co_await write(key, value);
 }
@@ -220,14 +233,9 @@ QCoro::Task<bool> StorageService::remove(const QString& keyArg) {
     requireOpen();
     const QString key = keyArg; // callers may pass temporaries
 
-    if (isSecretKey(key)) {
-        m_token.clear();
-        if (m_secretStoreInUse && m_secrets) {
-            const QPointer<StorageService> self(this);
-            co_await m_secrets->remove(key);
-            if (!self) co_return false;
-        }
-    }
+    // An explicit "" rather than nothing: an absent key would let the credential store's old
+    // token come back at the next start.
+    if (isSecretKey(key)) co_return co_await setToken(key, QString());
     m_values.remove(key);
     co_return co_await write(key, std::nullopt);
 }

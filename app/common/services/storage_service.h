@@ -37,7 +37,9 @@ inline constexpr auto locale = "locale";
 // user's config folder). Reads come from memory; writes go to the file on a writer thread, in
 // order, and complete once the file is written, so the UI thread never waits on the disk.
 // The session token is a secret: it goes to the OS credential store when one answers and
-// only otherwise to the preferences file.
+// only otherwise to the preferences file. At rest the last completed token write wins: the
+// file holds the token key exactly when its write did not reach the credential store, and
+// then it wins at the next start.
 class StorageService : public QObject, public Registered<StorageService> {
     Q_OBJECT
 public:
@@ -65,6 +67,10 @@ private:
     // Queues the change for the writer; nullopt removes the key.
     QCoro::Task<bool> write(const QString& key, std::optional<QVariant> value);
     void requireOpen() const;
+    // Token writes, to the credential store or else to the file. By value: they outlive callers.
+    QCoro::Task<bool> setToken(QString key, QString value);
+    // Writes `value` to the credential store, or removes the entry when it is empty.
+    QCoro::Task<bool> storeSecret(const QString& key, const QString& value);
 
     QString m_filePath;
     QHash<QString, QVariant> m_values;

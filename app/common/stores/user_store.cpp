@@ -6,12 +6,12 @@
 #include "common/services/storage_service.h"
 #include "common/services/translation_service.h"
 #include "crash_guard.h"
+#include "platform/device_info.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSysInfo>
 
 #include <vector>
 
@@ -58,9 +58,13 @@ void UserStore::onInit() {
     m_token = StorageStone::token();
     m_workerPrevious = m_token;
     m_workerRunning = true;
-    AuthInterceptor::setIsSignedIn([] { return UserStore::isRegistered() && !UserStore::to().token().isEmpty(); });
+    // Only a phone user's expired session is signed out; a device session is mended in place.
+    AuthInterceptor::setIsSignedIn([] { return UserStore::isRegistered() && UserStore::to().isUser(); });
     AuthInterceptor::setLogout([]() -> QCoro::Task<> {
-        if (UserStore::isRegistered()) co_await UserStore::to().expireSession();
+        if (UserStore::isRegistered()) co_await UserStore::to().logout();
+    });
+    AuthInterceptor::setRenewDeviceSession([]() -> QCoro::Task<> {
+        if (UserStore::isRegistered()) co_await UserStore::to().renewDeviceSession();
     });
 }
 
@@ -94,7 +98,7 @@ QCoro::Task<> UserStore::onReady() {
 
 QString UserStore::deviceId() const {
     if (ConfigService::isRegistered()) return ConfigService::to().deviceId();
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
+    return DeviceInfo::current().systemGuid;
 }
 
 void UserStore::setToken(const QString& token) {
@@ -216,18 +220,18 @@ QCoro::Task<> UserStore::logout() {
     setToken(QString());
 }
 
-QCoro::Task<> UserStore::expireSession() {
-    if (m_token.isEmpty()) co_return;
-    if (!isUser()) {
-        // A device token the service keeps rejecting must not turn into a sign-in loop.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (m_lastExpiryRelogin.isValid() && m_lastExpiryRelogin.secsTo(now) < kExpiryReloginPauseSeconds) {
-            qCWarning(lcUser) << "the fresh device token was rejected again; not signing in again now";
-            co_return;
-        }
-        m_lastExpiryRelogin = now;
+QCoro::Task<> UserStore::renewDeviceSession() {
+    if (m_token.isEmpty() || isUser()) co_return;
+    // A device token the service keeps rejecting must not turn into a sign-in loop.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_lastRenewal.isValid() && m_lastRenewal.secsTo(now) < kRenewalPauseSeconds) {
+        qCWarning(lcUser) << "the renewed device token was rejected again; not signing in again now";
+        co_return;
     }
-    co_await logout();
+    m_lastRenewal = now;
+    // Straight to the new token, never through "": clearing would wipe history and preferences.
+    QCoro::Task<bool> signingIn = tryLogin();
+    co_await std::move(signingIn);
 }
 
 void UserStore::reloadUserInfo() {

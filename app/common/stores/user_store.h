@@ -47,8 +47,9 @@ public:
     QCoro::Task<> login(QJsonObject answer);
     QCoro::Task<bool> getProfile();
     QCoro::Task<> logout();
-    // The service rejected the token (401 after entering the app).
-    QCoro::Task<> expireSession();
+    // The service rejected a device token (no phone user signed in): the device signs in
+    // again without clearing anything, so the page, local history and preferences stay.
+    QCoro::Task<> renewDeviceSession();
 
     QString token() const { return m_token; }
     const User& userInfo() const { return m_userInfo; }
@@ -66,8 +67,8 @@ public:
     static void addTokenChangedStep(Step step);
     static void clearSteps();
 
-    // A device token rejected again this soon after an expiry-driven sign-in is not replaced.
-    static constexpr int kExpiryReloginPauseSeconds = 60;
+    // A device token rejected again this soon after a renewal is not replaced.
+    static constexpr int kRenewalPauseSeconds = 60;
 
 Q_SIGNALS:
     void tokenChanged(const QString& token);
@@ -87,7 +88,7 @@ private:
     QString m_userAvatar;
     QString m_workerPrevious;
     bool m_workerRunning = false;
-    QDateTime m_lastExpiryRelogin;
+    QDateTime m_lastRenewal;
 };
 
 } // namespace velmoro
