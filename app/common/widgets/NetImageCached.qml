@@ -11,29 +11,13 @@ Rectangle {
     color: url.length === 0 ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
     clip: true
 
-    // Decoded at the size shown (Qt scales by the screen's pixel ratio itself). The decode size
-    // never changes while a picture loads: Qt 6.4 leaves an image whose decode size changes
-    // mid-load waiting forever. A box resized meanwhile is decoded again once the load ends.
-    property size decodeSize: Qt.size(0, 0)
-    function fitDecodeSize() {
-        if (image.status === Image.Loading) return
-        if (width > 0 && height > 0 && (decodeSize.width !== width || decodeSize.height !== height))
-            decodeSize = Qt.size(width, height)
-    }
-    onWidthChanged: fitDecodeSize()
-    onHeightChanged: fitDecodeSize()
-    Component.onCompleted: fitDecodeSize()
-
-    Image {
+    // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
+    SteadyImage {
         id: image
         anchors.fill: parent
-        // Nothing is asked for before the box has a size.
-        source: root.decodeSize.width > 0 ? root.url : ""
+        url: root.url
         fillMode: Image.PreserveAspectCrop
-        asynchronous: true
         cache: true
-        sourceSize: root.decodeSize
-        onStatusChanged: root.fitDecodeSize()
     }
     BusyIndicator {
         anchors.centerIn: parent

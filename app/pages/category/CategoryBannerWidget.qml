@@ -8,13 +8,10 @@ Item {
     readonly property var banner: CategoryController.currentBanner
     height: width / 2.52
 
-    Image {
+    SteadyImage {
         anchors.fill: parent
-        source: block.banner.slidePic || ""
+        url: block.banner.slidePic || ""
         fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        sourceSize.width: width
-        sourceSize.height: height
         TapHandler { onTapped: CategoryController.onClickBanner() }
     }
 

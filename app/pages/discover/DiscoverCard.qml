@@ -30,13 +30,11 @@ Item {
         radius: 8
         color: Theme.surface
         clip: true
-        Image {
+        SteadyImage {
             anchors.fill: parent
-            source: card.item ? card.item.backgroundUrl : ""
+            url: card.item ? card.item.backgroundUrl : ""
             fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize.width: card.width * card.decodeScale
-            sourceSize.height: card.height * card.decodeScale
+            decodeSize: Qt.size(card.width * card.decodeScale, card.height * card.decodeScale)
         }
     }
 
@@ -75,14 +73,12 @@ Item {
                     required property var modelData
                     width: parent ? (parent.width - 20) / 3 : 0
                     height: width * 4 / 3
-                    Image {
+                    SteadyImage {
                         anchors.fill: parent
-                        source: slot.modelData.pic
+                        url: slot.modelData.pic
                         visible: slot.modelData.pic.length > 0
                         fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize.width: slot.width * slot.modelData.scale
-                        sourceSize.height: slot.height * slot.modelData.scale
+                        decodeSize: Qt.size(slot.width * slot.modelData.scale, slot.height * slot.modelData.scale)
                     }
                 }
             }

@@ -12,13 +12,11 @@ Item {
     readonly property bool shimmering: loading || picture.status === Image.Loading
     readonly property bool outlined: !shimmering && (source.length === 0 || picture.status === Image.Error)
 
-    Image {
+    SteadyImage {
         id: picture
         anchors.fill: parent
-        source: avatar.source
-        sourceSize.width: avatar.width; sourceSize.height: avatar.height
+        url: avatar.source
         fillMode: Image.PreserveAspectCrop
-        asynchronous: true
         visible: false
     }
     Rectangle {
