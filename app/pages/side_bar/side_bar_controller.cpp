@@ -87,13 +87,13 @@ QCoro::Task<> SideBarController::fetchMicroChannels() {
 void SideBarController::setChannels(QList<Channel> channels) {
     m_channels = std::move(channels);
     Q_EMIT channelsChanged();
-    Q_EMIT selectionChanged(); // the selected row's index may have moved
+    Q_EMIT selectedIndexChanged(); // the selected row may have moved
 }
 
 void SideBarController::setMicroChannels(QList<MicroChannel> channels) {
     m_microChannels = std::move(channels);
     Q_EMIT microChannelsChanged();
-    Q_EMIT selectionChanged();
+    Q_EMIT selectedIndexChanged();
 }
 
 void SideBarController::reconcile(std::optional<int> previousPid, bool hadChannel,
@@ -134,9 +134,12 @@ void SideBarController::fallBack() {
 
 void SideBarController::select(std::optional<Channel> channel, std::optional<MicroChannel> micro) {
     if (channel == m_selectedChannel && micro == m_selectedMicroChannel) return;
+    const bool channelChanged = channel != m_selectedChannel;
     m_selectedChannel = std::move(channel);
     m_selectedMicroChannel = std::move(micro);
     Q_EMIT selectionChanged();
+    if (channelChanged) Q_EMIT selectedChannelChanged();
+    Q_EMIT selectedIndexChanged();
 }
 
 bool SideBarController::isDiscoverSelected() const {

@@ -24,8 +24,8 @@ class SideBarController : public QObject, public Registered<SideBarController> {
     Q_PROPERTY(double width READ width CONSTANT)
     Q_PROPERTY(QVariantList channels READ channelsForView NOTIFY channelsChanged)
     Q_PROPERTY(QVariantList microChannels READ microChannelsForView NOTIFY microChannelsChanged)
-    Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectionChanged)
-    Q_PROPERTY(int selectedMicroChannelIndex READ selectedMicroChannelIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(int selectedMicroChannelIndex READ selectedMicroChannelIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool isExpandedItemSelected READ isExpandedItemSelected NOTIFY selectionChanged)
     Q_PROPERTY(bool isDiscoverSelected READ isDiscoverSelected NOTIFY discoverSelectedChanged)
     Q_PROPERTY(bool flyoutPresent READ flyoutPresent NOTIFY flyoutChanged)
@@ -96,7 +96,11 @@ public:
 Q_SIGNALS:
     void channelsChanged();
     void microChannelsChanged();
+    // The selected channel or sub-channel is another one (never for the same selection again).
     void selectionChanged();
+    void selectedChannelChanged();
+    // The selected rows' places: a new selection or new lists.
+    void selectedIndexChanged();
     void discoverSelectedChanged();
     void flyoutChanged();
 
