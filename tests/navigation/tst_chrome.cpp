@@ -292,6 +292,75 @@ private Q_SLOTS:
         QTRY_COMPARE(f.bar->channels().size(), 5);
     }
 
+    // The row is built again for the next session, and then its sub-channels come back; an
+    // answer for the session that ended fills nothing.
+    void subChannelsComeBackAfterSignOutAndIn() {
+        SideBarFixture f;
+        int asked = 0;
+        QTimer answer;
+        answer.setSingleShot(true);
+        f.bar->setRequests({
+            .channels = [&]() -> QCoro::Task<ApiResult> { co_return ApiResult(f.channels); },
+            .microChannels = [&]() -> QCoro::Task<ApiResult> {
+                ++asked;
+                answer.start(20);
+                co_await answer;
+                co_return ApiResult(f.micro);
+            },
+            .pickWebCode = {},
+        });
+        f.bar->shortDramaEntryBuilt(); // answered before: not asked again
+        QCOMPARE(asked, 0);
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("new-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        f.bar->shortDramaEntryBuilt();
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE(f.bar->microChannels().size(), 2);
+
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("newer-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        f.bar->shortDramaEntryBuilt();
+        QCOMPARE(asked, 2);
+        f.bar->onTokenChanged(QString()); // signed out before the answer
+        QTest::qWait(60);
+        QVERIFY(f.bar->microChannels().isEmpty());
+    }
+
+    void failedSubChannelFetchIsTriedAgain_data() {
+        QTest::addColumn<bool>("byFlyout");
+        QTest::newRow("row built again") << false;
+        QTest::newRow("flyout opened") << true;
+    }
+    void failedSubChannelFetchIsTriedAgain() {
+        QFETCH(bool, byFlyout);
+        SideBarFixture f;
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("new-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        const ApiResult good = f.micro;
+        f.micro = ApiResult::failure(QStringLiteral("请求失败"), 500);
+        f.bar->shortDramaEntryBuilt();
+        QTest::qWait(10);
+        QVERIFY(f.bar->microChannels().isEmpty());
+        f.micro = good;
+        if (byFlyout) f.bar->openExpandedOverlay();
+        else f.bar->shortDramaEntryBuilt();
+        QTRY_COMPARE(f.bar->microChannels().size(), 2);
+    }
+
+    // Opening a flyout that is already there starts its appearance again.
+    void reopeningTheFlyoutShowsItAfresh() {
+        SideBarFixture f;
+        f.bar->openExpandedOverlay();
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        f.bar->openExpandedOverlay();
+        QVERIFY(f.bar->flyoutPresent());
+        QVERIFY(!f.bar->flyoutVisible());
+        QTRY_VERIFY(f.bar->flyoutVisible());
+    }
+
     // Tool bar.
 
     void panelProtocol() {

@@ -56,6 +56,9 @@ void SideBarController::onTokenChanged(const QString& token) {
         });
         return;
     }
+    // The next session's bar fetches its sub-channels again.
+    ++m_microSession;
+    m_microRequested = false;
     setChannels({});
     setMicroChannels({});
     select(std::nullopt, std::nullopt);
@@ -79,8 +82,14 @@ QCoro::Task<> SideBarController::fetchChannels() {
 
 QCoro::Task<> SideBarController::fetchMicroChannels() {
     QPointer<SideBarController> self(this);
+    const int session = m_microSession;
+    m_microRequested = true;
     const ApiResult result = co_await m_requests.microChannels();
-    if (!self || !result.ok()) co_return;
+    if (!self || session != m_microSession) co_return;
+    if (!result.ok()) {
+        m_microRequested = false; // the next build of the entry or opening of the flyout asks again
+        co_return;
+    }
     setMicroChannels(MicroChannel::listFromJson(result.dataList()));
 }
 
@@ -257,8 +266,10 @@ void SideBarController::setFlyout(bool present, bool visible) {
 }
 
 void SideBarController::openExpandedOverlay() {
-    if (!m_flyoutPresent) setFlyout(true, false);
-    // Shown one tick later so that the appearance animates.
+    if (m_microChannels.isEmpty()) shortDramaEntryBuilt(); // an earlier fetch failed: try again
+    // Hidden first, also when the panel is there, and shown one tick later so that the
+    // appearance animates.
+    setFlyout(true, false);
     QTimer::singleShot(kFlyoutShowDelayMs, this, [this] {
         if (m_flyoutPresent) setFlyout(true, true);
     });

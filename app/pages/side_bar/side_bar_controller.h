@@ -80,7 +80,8 @@ public:
     void onSelectMicroChannel(const MicroChannel& channel);
     Q_INVOKABLE void onSelectChannelAt(int index);
     Q_INVOKABLE void onSelectMicroChannelAt(int index);
-    // The short-drama row was built: its sub-channels are fetched once.
+    // The short-drama row was built: its sub-channels are fetched unless they are here or on
+    // their way (again after a failed fetch or a sign-out).
     Q_INVOKABLE void shortDramaEntryBuilt();
     // Selects the first channel; false when there is none (session expiry).
     bool selectFirstChannel();
@@ -117,7 +118,8 @@ private:
     std::optional<MicroChannel> m_selectedMicroChannel;
     bool m_flyoutPresent = false;
     bool m_flyoutVisible = false;
-    bool m_microRequested = false;
+    bool m_microRequested = false; // in flight or answered
+    int m_microSession = 0;        // a sign-out ignores the answer of a fetch still on its way
     QTimer m_closeTimer;
     int m_generation = 0;
     QMetaObject::Connection m_rootConnection;
