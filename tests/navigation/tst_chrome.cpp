@@ -1,8 +1,13 @@
 // The side bar and the tool bar controllers.
 #include "support/test_support.h"
 
+#include "common/apis/auth_interceptor.h"
 #include "common/models/channel.h"
+#include "common/services/history_service.h"
+#include "common/services/storage_service.h"
+#include "common/stores/history_store.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 
@@ -362,6 +367,35 @@ private Q_SLOTS:
     }
 
     // Tool bar.
+
+    // Built by the root page, the bar merges the four most recent remote records at once.
+    void startingBarSyncsTheRecentHistory() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        auto& local = Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
+        VideoHistory watched;
+        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}});
+        watched.vurlId = 70;
+        watched.vurlName = QStringLiteral("第1集");
+        watched.playPosition = 5;
+        local.setHistory({watched});
+        QList<int> limits;
+        auto history = std::make_unique<HistoryService>();
+        history->setRemote({.index = [&limits](int limit) -> QCoro::Task<ApiResult> {
+            limits << limit;
+            co_return okResult(QJsonObject{
+                {"list", QJsonArray{QJsonObject{{"id", "1"}, {"vod_id", "7"}, {"episode", "第1集"}, {"nowtime", "30"}}}}});
+        }});
+        Registry::put<HistoryService>(std::move(history));
+
+        RootPageSetup::beforeBuild();
+        QTRY_COMPARE(limits, QList<int>{4});
+        QTRY_COMPARE(local.history().first().playPosition, std::optional<qint64>(30));
+        ToolBarController::to().onClose();
+        Registry::clear();
+        AuthInterceptor::resetHooks();
+    }
 
     void panelProtocol() {
         ToolBarFixture f;
