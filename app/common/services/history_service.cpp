@@ -117,7 +117,9 @@ QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
         if (!self || !result.ok()) co_return {};
         QList<History> list = historyList(result);
         if (list.isEmpty()) co_return {};
-        co_await mergeRemoteToLocal(list);
+        // Named first: GCC 12 may destroy a by-value argument of an awaited call twice inside try.
+        QCoro::Task<> merging = mergeRemoteToLocal(list);
+        co_await std::move(merging);
         co_return list;
     } catch (const std::exception& e) {
         qCDebug(lcHistory) << "syncFromRemote failed: " << e.what();
@@ -151,10 +153,12 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
             continue;
         }
         try {
-            const ApiResult info = co_await m_remote.vodInfo(*r.vodId);
+            QCoro::Task<ApiResult> fetchingInfo = m_remote.vodInfo(*r.vodId); // named: see syncFromRemote
+            const ApiResult info = co_await std::move(fetchingInfo);
             if (gone()) co_return;
             if (!info.ok()) continue;
-            const ApiResult playList = co_await m_remote.playList(*r.vodId);
+            QCoro::Task<ApiResult> fetchingList = m_remote.playList(*r.vodId);
+            const ApiResult playList = co_await std::move(fetchingList);
             if (gone()) co_return;
             if (!playList.ok()) continue;
             const VideoInfo videoInfo = VideoInfo::fromJson(info.dataJson());
