@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace velmoro;
@@ -370,6 +371,11 @@ private Q_SLOTS:
 
     // Built by the root page, the bar merges the four most recent remote records at once.
     void startingBarSyncsTheRecentHistory() {
+        const auto tidy = qScopeGuard([] {
+            if (ToolBarController::isRegistered()) ToolBarController::to().onClose();
+            Registry::clear();
+            AuthInterceptor::resetHooks();
+        });
         auto storage = std::make_unique<StorageService>();
         test::await(storage->init());
         Registry::put<StorageService>(std::move(storage));
@@ -392,9 +398,6 @@ private Q_SLOTS:
         RootPageSetup::beforeBuild();
         QTRY_COMPARE(limits, QList<int>{4});
         QTRY_COMPARE(local.history().first().playPosition, std::optional<qint64>(30));
-        ToolBarController::to().onClose();
-        Registry::clear();
-        AuthInterceptor::resetHooks();
     }
 
     void panelProtocol() {
