@@ -14,6 +14,8 @@ Item {
         anchors.fill: parent
         initialItem: rootRoute
         Component.onCompleted: AppNavigator.didPush("/root")
+        // Pops of any origin leave the route history that analytics reads.
+        onDepthChanged: AppNavigator.didChangeDepth(depth)
     }
 
     Component {
@@ -24,8 +26,7 @@ Item {
     Connections {
         target: AppNavigator
         function onPushRequested(route, url, properties) {
-            navigator.push(url, properties)
-            AppNavigator.didPush(route)
+            if (navigator.push(url, properties)) AppNavigator.didPush(route)
         }
         function onPopRequested() {
             if (navigator.depth > 1) navigator.pop()

@@ -136,10 +136,23 @@ void Global::registerSessionSteps() {
     });
 }
 
+void Global::registerEnterAppSteps() {
+    // A returning viewer's stored token changes nothing at start, so entering the application
+    // is what brings their preferences down. Without a token yet the device sign-in is still
+    // on its way; its token change syncs them, and a request now would only be refused.
+    ConfigService::addEnterAppStep([] {
+        if (!UserStore::isRegistered() || !UserConfigService::isRegistered()) return;
+        if (UserStore::to().token().isEmpty()) return;
+        CrashGuard::spawn([]() -> QCoro::Task<> {
+            if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
+        });
+    });
+}
+
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
-    static const bool stepsRegistered = (registerSessionSteps(), true);
+    static const bool stepsRegistered = (registerSessionSteps(), registerEnterAppSteps(), true);
     Q_UNUSED(stepsRegistered);
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
     userStore.onInit();

@@ -17,6 +17,8 @@ public:
     static void getPut();
     // What sign-in and sign-out do to the per-user history and playback preferences.
     static void registerSessionSteps();
+    // What entering the application starts besides its own steps (the preference sync).
+    static void registerEnterAppSteps();
 
     // The registration order every service and store keeps; a service may use, during its own
     // initialisation, only what stands before it.

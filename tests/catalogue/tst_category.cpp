@@ -1,6 +1,7 @@
 #include "common/models/category.h"
 #include "pages/category/category_controller.h"
 #include "pages/root/root_controller.h"
+#include "pages/side_bar/side_bar_controller.h"
 #include "platform/url_launcher.h"
 #include "support/test_support.h"
 
@@ -56,8 +57,9 @@ struct Fixture {
     QList<std::optional<int>> requests;
     int failWith = 0;
 
-    Fixture() {
-        controller.setSelectedPid([this] { return pid; });
+    // With followSideBar the channel is the registered side bar's selection.
+    explicit Fixture(bool followSideBar = false) {
+        if (!followSideBar) controller.setSelectedPid([this] { return pid; });
         controller.setRequest([this](std::optional<int> p) -> QCoro::Task<ApiResult> {
             requests << p;
             QTimer t;
@@ -247,6 +249,55 @@ private Q_SLOTS:
         QTest::qWait(30); // the earlier answer arrives
         QVERIFY(!f.controller.loading());
         QCOMPARE(f.controller.isCategoryEmpty(), then == 0);
+    }
+
+    // The page follows the side bar's channel: lists that arrive again, or the channel chosen
+    // again, keep the banner shown and ask for nothing.
+    void onlyAnotherChannelReloadsThePage_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("channels refreshed") << "channels" << false;
+        QTest::newRow("sub-channels refreshed") << "micro" << false;
+        QTest::newRow("same channel chosen again") << "same" << false;
+        QTest::newRow("another channel") << "other" << true;
+    }
+    void onlyAnotherChannelReloadsThePage() {
+        QFETCH(QString, then);
+        QFETCH(bool, reloads);
+        auto& bar = Registry::put(std::make_unique<SideBarController>(nullptr));
+        const auto answer = [](const char* json) {
+            ApiResult r;
+            r.code = 200;
+            r.data = QJsonDocument::fromJson(json).array();
+            return r;
+        };
+        bar.setRequests({
+            .channels = [answer]() -> QCoro::Task<ApiResult> {
+                co_return answer(R"([{"pid":1,"name":"电影"},{"pid":2,"name":"电视剧"}])");
+            },
+            .microChannels = [answer]() -> QCoro::Task<ApiResult> { co_return answer("[]"); },
+            .pickWebCode = {},
+        });
+        test::await(bar.fetchChannels());
+        Fixture f(true);
+        f.controller.setRotationInterval(60000); // the index changes only by what the test does
+        f.answers[1] = categoryWith(3);
+        f.answers[2] = categoryWith(3);
+        f.controller.onInit();
+        bar.onSelectChannelAt(0);
+        QTRY_VERIFY(!f.controller.isCategoryEmpty());
+        f.controller.onClickMiniBanner(2);
+        QSignalSpy shown(&f.controller, &CategoryController::categoryChanged);
+
+        if (then == "channels") test::await(bar.fetchChannels());
+        if (then == "micro") test::await(bar.fetchMicroChannels());
+        if (then == "same") bar.onSelectChannelAt(0);
+        if (then == "other") bar.onSelectChannelAt(1);
+        QTest::qWait(30); // any request answers meanwhile
+        QCOMPARE(f.requests.size(), reloads ? 2 : 1);
+        QCOMPARE(shown.isEmpty(), !reloads);
+        QCOMPARE(f.controller.currentBannerIndex(), reloads ? 0 : 2);
+        f.controller.onClose();
     }
 
     void rotationWrapsAndOneBannerDoesNotRotate() {

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include <QJsonDocument>
+#include <stdexcept>
 #include <QSignalSpy>
 
 using namespace velmoro;
@@ -127,6 +128,18 @@ private Q_SLOTS:
         test::await(controller.load());
         test::await(controller.load());
         QCOMPARE(controller.rank().size(), 1);
+        QVERIFY(!controller.loading());
+    }
+
+    // A request that throws is passed on, and the board is no longer shown as loading.
+    void aThrowingRequestEndsTheSpinner() {
+        DiscoverController controller{nullptr};
+        controller.setRequest([]() -> QCoro::Task<ApiResult> {
+            throw std::runtime_error("offline");
+            co_return ApiResult();
+        });
+        QVERIFY(controller.loading());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(controller.load()));
         QVERIFY(!controller.loading());
     }
 

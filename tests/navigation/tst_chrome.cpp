@@ -1,8 +1,13 @@
 // The side bar and the tool bar controllers.
 #include "support/test_support.h"
 
+#include "common/apis/auth_interceptor.h"
 #include "common/models/channel.h"
+#include "common/services/history_service.h"
+#include "common/services/storage_service.h"
+#include "common/stores/history_store.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 
@@ -10,6 +15,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace velmoro;
@@ -292,7 +298,107 @@ private Q_SLOTS:
         QTRY_COMPARE(f.bar->channels().size(), 5);
     }
 
+    // The row is built again for the next session, and then its sub-channels come back; an
+    // answer for the session that ended fills nothing.
+    void subChannelsComeBackAfterSignOutAndIn() {
+        SideBarFixture f;
+        int asked = 0;
+        QTimer answer;
+        answer.setSingleShot(true);
+        f.bar->setRequests({
+            .channels = [&]() -> QCoro::Task<ApiResult> { co_return ApiResult(f.channels); },
+            .microChannels = [&]() -> QCoro::Task<ApiResult> {
+                ++asked;
+                answer.start(20);
+                co_await answer;
+                co_return ApiResult(f.micro);
+            },
+            .pickWebCode = {},
+        });
+        f.bar->shortDramaEntryBuilt(); // answered before: not asked again
+        QCOMPARE(asked, 0);
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("new-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        f.bar->shortDramaEntryBuilt();
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE(f.bar->microChannels().size(), 2);
+
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("newer-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        f.bar->shortDramaEntryBuilt();
+        QCOMPARE(asked, 2);
+        f.bar->onTokenChanged(QString()); // signed out before the answer
+        QTest::qWait(60);
+        QVERIFY(f.bar->microChannels().isEmpty());
+    }
+
+    void failedSubChannelFetchIsTriedAgain_data() {
+        QTest::addColumn<bool>("byFlyout");
+        QTest::newRow("row built again") << false;
+        QTest::newRow("flyout opened") << true;
+    }
+    void failedSubChannelFetchIsTriedAgain() {
+        QFETCH(bool, byFlyout);
+        SideBarFixture f;
+        f.bar->onTokenChanged(QString());
+        f.bar->onTokenChanged(QStringLiteral("new-token"));
+        QTRY_COMPARE(f.bar->channels().size(), 5);
+        const ApiResult good = f.micro;
+        f.micro = ApiResult::failure(QStringLiteral("请求失败"), 500);
+        f.bar->shortDramaEntryBuilt();
+        QTest::qWait(10);
+        QVERIFY(f.bar->microChannels().isEmpty());
+        f.micro = good;
+        if (byFlyout) f.bar->openExpandedOverlay();
+        else f.bar->shortDramaEntryBuilt();
+        QTRY_COMPARE(f.bar->microChannels().size(), 2);
+    }
+
+    // Opening a flyout that is already there starts its appearance again.
+    void reopeningTheFlyoutShowsItAfresh() {
+        SideBarFixture f;
+        f.bar->openExpandedOverlay();
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        f.bar->openExpandedOverlay();
+        QVERIFY(f.bar->flyoutPresent());
+        QVERIFY(!f.bar->flyoutVisible());
+        QTRY_VERIFY(f.bar->flyoutVisible());
+    }
+
     // Tool bar.
+
+    // Built by the root page, the bar merges the four most recent remote records at once.
+    void startingBarSyncsTheRecentHistory() {
+        const auto tidy = qScopeGuard([] {
+            if (ToolBarController::isRegistered()) ToolBarController::to().onClose();
+            Registry::clear();
+            AuthInterceptor::resetHooks();
+        });
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        auto& local = Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
+        VideoHistory watched;
+        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}});
+        watched.vurlId = 70;
+        watched.vurlName = QStringLiteral("第1集");
+        watched.playPosition = 5;
+        local.setHistory({watched});
+        QList<int> limits;
+        auto history = std::make_unique<HistoryService>();
+        history->setRemote({.index = [&limits](int limit) -> QCoro::Task<ApiResult> {
+            limits << limit;
+            co_return okResult(QJsonObject{
+                {"list", QJsonArray{QJsonObject{{"id", "1"}, {"vod_id", "7"}, {"episode", "第1集"}, {"nowtime", "30"}}}}});
+        }});
+        Registry::put<HistoryService>(std::move(history));
+
+        RootPageSetup::beforeBuild();
+        QTRY_COMPARE(limits, QList<int>{4});
+        QTRY_COMPARE(local.history().first().playPosition, std::optional<qint64>(30));
+    }
 
     void panelProtocol() {
         ToolBarFixture f;

@@ -1,5 +1,7 @@
 // The root application built for real: side bar fed with channels, tool bar, sections and the
 // confirm dialog, driven with mouse events on the window.
+#include "common/routers/app_navigator.h"
+#include "common/routers/app_pages.h"
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
@@ -358,6 +360,21 @@ private Q_SLOTS:
         QTRY_COMPARE(discover->property("text").toString(), QStringLiteral("發現"));
         LocalizationService::to().setLocale(QStringLiteral("zh_CN"));
         QTRY_COMPARE(discover->property("text").toString(), QStringLiteral("发现"));
+    }
+
+    // A screen pushed over the root page and popped again leaves the route history as it was,
+    // so analytics names the screen actually shown.
+    void poppedRoutesLeaveTheHistory() {
+        const QStringList before = AppPages::history();
+        QCOMPARE(AppPages::currentRoute(), QStringLiteral("/root"));
+        QQuickItem* navigator = item(QStringLiteral("navigator"));
+        QVERIFY(AppNavigator::instance().push(QStringLiteral("/side_bar")));
+        QCOMPARE(navigator->property("depth").toInt(), 2);
+        QCOMPARE(AppPages::history(), before + QStringList{QStringLiteral("/side_bar")});
+        AppNavigator::instance().pop();
+        QCOMPARE(navigator->property("depth").toInt(), 1);
+        QCOMPARE(AppPages::history(), before);
+        QCOMPARE(AppPages::currentRoute(), QStringLiteral("/root"));
     }
 };
 

@@ -162,6 +162,31 @@ private slots:
         QCOMPARE(HistoryService::to().getEpisodeHistory("new", 12)->vurlName, QStringLiteral("第2集"));
     }
 
+    // A remote "nowtime" that is missing or no number: a local record keeps a position (0 for a
+    // missing one, its own for a wrong one); a record new to this computer gets none.
+    void remotePositionWhenMerged_data() {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QVariant>("nowtime"); // invalid: missing
+        QTest::addColumn<int>("position");     // -1: none
+        QTest::newRow("local, missing") << true << QVariant() << 0;
+        QTest::newRow("local, not a number") << true << QVariant(QStringLiteral("abc")) << 100;
+        QTest::newRow("local, empty") << true << QVariant(QString()) << 100;
+        QTest::newRow("local, number") << true << QVariant(QStringLiteral("42")) << 42;
+        QTest::newRow("new, missing") << false << QVariant() << -1;
+        QTest::newRow("new, not a number") << false << QVariant(QStringLiteral("abc")) << -1;
+        QTest::newRow("new, number") << false << QVariant(QStringLiteral("42")) << 42;
+    }
+    void remotePositionWhenMerged() {
+        QFETCH(bool, local);
+        QFETCH(QVariant, nowtime);
+        QFETCH(int, position);
+        if (local) test::await(save("p", 12, 100)); // episode 12 is "第12集"; the play list has "第2集"
+        const QString episode = local ? QStringLiteral("第12集") : QStringLiteral("第2集");
+        test::await(HistoryService::to().mergeRemoteToLocal(
+            {remote("p", episode, nowtime.isValid() ? std::optional<QString>(nowtime.toString()) : std::nullopt)}));
+        QCOMPARE(keys(), QStringList{QStringLiteral("p/%1@%2").arg(episode).arg(position)});
+    }
+
     void deletionRemovesEveryEpisodeEvenWhenRefused() {
         test::await(save("d", 1, 1));
         test::await(save("d", 2, 2));

@@ -5,6 +5,7 @@
 #include "common/stores/history_store.h"
 #include "fake_player.h"
 #include "history_fixture.h"
+#include "pages/side_bar/side_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
 #include "platform/screen_awake.h"
 #include "support/test_support.h"
@@ -35,6 +36,7 @@ class TestPlayerCore : public QObject {
     bool m_withResources = true;
     int m_detailDelayMs = 0;
     QList<History> m_remoteHistory;
+    QList<QPair<QString, QJsonObject>> m_events;
 
     VideoPlayerController& make() {
         m_c = std::make_unique<VideoPlayerController>([this] {
@@ -47,7 +49,7 @@ class TestPlayerCore : public QObject {
         env.toast = [this](const QString& key) { m_toasts << key; };
         env.autoPlayNext = [this] { return m_autoPlayNext; };
         env.remoteHistory = [this]() -> QCoro::Task<QList<History>> { co_return QList<History>(m_remoteHistory); };
-        env.pushEvent = [](const QString&, const QJsonObject&) {};
+        env.pushEvent = [this](const QString& event, const QJsonObject& properties) { m_events.append({event, properties}); };
         env.pipMode = [] { return false; };
         m_c->setEnvironment(env);
         VideoPlayerController::Requests r;
@@ -113,6 +115,7 @@ private slots:
         m_withResources = true;
         m_detailDelayMs = 0;
         m_remoteHistory.clear();
+        m_events.clear();
         make();
     }
 
@@ -153,6 +156,29 @@ private slots:
         QCOMPARE(m_c->currentPlayUrlId(), qint64(current));
         QCOMPARE(m_player->opens.last().url, resourceUrl(current, 2));
         QVERIFY(!m_c->loading());
+    }
+
+    // The viewing event names the channel chosen in the side bar.
+    void viewingEventNamesTheSideBarChannel_data() {
+        QTest::addColumn<int>("selected"); // row of the side bar; -1: none
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("a channel") << 1 << QStringLiteral("电视剧");
+        QTest::newRow("none") << -1 << QString();
+    }
+    void viewingEventNamesTheSideBarChannel() {
+        QFETCH(int, selected);
+        auto& bar = Registry::put(std::make_unique<SideBarController>(nullptr));
+        bar.setChannels(Channel::listFromJson(
+            {QJsonObject{{"pid", 1}, {"name", "电影"}}, QJsonObject{{"pid", 2}, {"name", "电视剧"}}}));
+        bar.onSelectChannelAt(selected);
+        open("v1");
+        test::await(m_c->onLeave());
+        Registry::remove<SideBarController>();
+        QList<QJsonObject> viewing;
+        for (const auto& [event, properties] : m_events)
+            if (event == QLatin1String("ViewMovieSvr")) viewing << properties;
+        QCOMPARE(viewing.size(), 1);
+        QTEST(viewing.first().value("channel").toString(), "channel");
     }
 
     void previewComesFirstAndIsNeverSaved() {

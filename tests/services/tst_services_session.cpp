@@ -501,6 +501,35 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("/ip/location")), 1);
     }
 
+    // A returning viewer's stored token changes nothing at start: entering the application
+    // brings their preferences down. Before the device has a token nothing is asked then.
+    void enteringSyncsTheStoredSessionsPreferences_data() {
+        QTest::addColumn<QString>("storedToken");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("stored token") << "kept" << 1;
+        QTest::newRow("no token yet") << "" << 0;
+    }
+    void enteringSyncsTheStoredSessionsPreferences() {
+        QFETCH(QString, storedToken);
+        QFETCH(int, asked);
+        if (!storedToken.isEmpty()) test::await(StorageStone::setToken(storedToken));
+        m_answers["/Pc/Config/getUserConfig"] =
+            test::HttpResponse::json(envelope("{\"auto_skip_intro_outro\":\"0\",\"auto_play_next\":\"1\"}"));
+        auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
+        Registry::put(std::make_unique<UserConfigService>());
+        putUserStore();
+        Global::registerEnterAppSteps();
+        ConfigService& config = putConfig();
+        test::await(config.enterApp());
+        QTRY_VERIFY(count(QStringLiteral("/index/v1App")) == 1); // entering has run its course
+        QTest::qWait(50);
+        QCOMPARE(count(QStringLiteral("/Pc/Config/getUserConfig")), asked);
+        if (!asked) return;
+        for (const test::HttpRequest& r : m_server->requests())
+            if (r.path == "/Pc/Config/getUserConfig") QCOMPARE(r.headers.value("token"), storedToken.toUtf8());
+        QTRY_COMPARE(prefs.userConfig(), UserConfig{}.withAutoSkip(false));
+    }
+
     // Entering the app on a first run and again after a restart.
     void enterAppFirstRunAndAgain() {
         const QString prefs = StorageService::to().filePath();

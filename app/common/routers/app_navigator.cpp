@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 
 #include <QDirIterator>
+#include <algorithm>
 
 namespace velmoro {
 
@@ -40,7 +41,15 @@ bool AppNavigator::push(const QString& route, const QVariantMap& properties) {
 
 void AppNavigator::pop() { Q_EMIT popRequested(); }
 
-void AppNavigator::didPush(const QString& route) { AppPages::observer().didPush(route); }
+void AppNavigator::didPush(const QString& route) {
+    m_shown.append(route);
+    AppPages::observer().didPush(route);
+}
+
 void AppNavigator::didPop(const QString& route) { AppPages::observer().didPop(route); }
+
+void AppNavigator::didChangeDepth(int depth) {
+    while (m_shown.size() > std::max(depth, 0)) didPop(m_shown.takeLast());
+}
 
 } // namespace velmoro

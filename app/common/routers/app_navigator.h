@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace velmoro {
@@ -23,6 +24,9 @@ public:
     // The view reports what it did.
     Q_INVOKABLE void didPush(const QString& route);
     Q_INVOKABLE void didPop(const QString& route);
+    // The view's stack now holds `depth` screens: every route pushed above them was popped,
+    // however the pop came about.
+    Q_INVOKABLE void didChangeDepth(int depth);
     // "qrc:/qt/qml/Velmoro/.../Type.qml" of a route, "" when the screen does not exist.
     Q_INVOKABLE QString urlFor(const QString& route) const;
     // The same for a QML type of the module, "" when no such file exists.
@@ -34,6 +38,8 @@ Q_SIGNALS:
 
 private:
     AppNavigator() = default;
+
+    QStringList m_shown; // route of each screen on the view's stack, bottom first
 };
 
 } // namespace velmoro

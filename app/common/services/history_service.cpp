@@ -23,8 +23,10 @@ QList<History> historyList(const ApiResult& result) {
     return vodjson::listOf<History>(list.toArray(), "list");
 }
 
-// "nowtime" as whole seconds: missing counts as "0", anything unreadable gives none.
-std::optional<qint64> positionOf(const History& r) {
+// "nowtime" as whole seconds, none when it is not a number. A missing one counts as "0" only
+// when it updates a local record; a record new to this computer then has no position.
+std::optional<qint64> positionOf(const History& r, bool missingIsZero) {
+    if (!r.nowtime && !missingIsZero) return std::nullopt;
     bool ok = false;
     const qint64 n = r.nowtime.value_or(QStringLiteral("0")).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
@@ -115,7 +117,9 @@ QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
         if (!self || !result.ok()) co_return {};
         QList<History> list = historyList(result);
         if (list.isEmpty()) co_return {};
-        co_await mergeRemoteToLocal(list);
+        // Named first: GCC 12 may destroy a by-value argument of an awaited call twice inside try.
+        QCoro::Task<> merging = mergeRemoteToLocal(list);
+        co_await std::move(merging);
         co_return list;
     } catch (const std::exception& e) {
         qCDebug(lcHistory) << "syncFromRemote failed: " << e.what();
@@ -141,7 +145,7 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
             }
         if (found >= 0) {
             VideoHistory updated = list[found];
-            if (const auto p = positionOf(r)) updated.playPosition = *p;
+            if (const auto p = positionOf(r, true)) updated.playPosition = *p;
             updated.lastWatchTime = now;
             list.removeAt(found);
             list.prepend(updated);
@@ -149,10 +153,12 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
             continue;
         }
         try {
-            const ApiResult info = co_await m_remote.vodInfo(*r.vodId);
+            QCoro::Task<ApiResult> fetchingInfo = m_remote.vodInfo(*r.vodId); // named: see syncFromRemote
+            const ApiResult info = co_await std::move(fetchingInfo);
             if (gone()) co_return;
             if (!info.ok()) continue;
-            const ApiResult playList = co_await m_remote.playList(*r.vodId);
+            QCoro::Task<ApiResult> fetchingList = m_remote.playList(*r.vodId);
+            const ApiResult playList = co_await std::move(fetchingList);
             if (gone()) co_return;
             if (!playList.ok()) continue;
             const VideoInfo videoInfo = VideoInfo::fromJson(info.dataJson());
@@ -165,7 +171,7 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
                 }
             if (!episode) continue;
             list = localList();
-            list.prepend({videoInfo.vodInfo, episode->vurlId, r.episode, now, positionOf(r), now});
+            list.prepend({videoInfo.vodInfo, episode->vurlId, r.episode, now, positionOf(r, false), now});
             HistoryStore::to().setHistory(std::move(list));
         } catch (const std::exception& e) {
             qDebug().noquote() << "[ERROR] Failed to sync remote history " + *r.vodId + ": " + QString::fromUtf8(e.what());

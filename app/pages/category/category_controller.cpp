@@ -51,7 +51,8 @@ CategoryController* CategoryController::create(QQmlEngine*, QJSEngine*) {
 
 void CategoryController::onInit() {
     if (SideBarController::isRegistered())
-        connect(&SideBarController::to(), &SideBarController::selectionChanged, this, &CategoryController::onChannelChanged);
+        connect(&SideBarController::to(), &SideBarController::selectedChannelChanged, this,
+                &CategoryController::onChannelChanged);
     CrashGuard::spawn([self = QPointer(this)]() -> QCoro::Task<> {
         if (self) co_await self->fetchCategoryList();
     });

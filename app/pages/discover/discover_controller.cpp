@@ -77,8 +77,12 @@ QCoro::Task<> DiscoverController::load() {
     } catch (const DecodeError& error) {
         // A board of the wrong shape is treated like a failed request.
         qCWarning(lcDiscover) << "发现页数据解析失败:" << error.what();
+    } catch (...) {
+        // Anything else goes on to the caller, but the spinner stops first.
+        if (self) setLoading(false);
+        throw;
     }
-    setLoading(false);
+    if (self) setLoading(false);
 }
 
 QVariantList DiscoverController::sectionsForView() const { return sectionsView(section(), 0, false); }

@@ -12,6 +12,7 @@
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/root/root_controller.h"
+#include "pages/side_bar/side_bar_controller.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -87,6 +88,10 @@ void PlayerCoreController::setEnvironment(Environment env) {
         });
     };
     if (!env.pipMode) env.pipMode = [] { return RootController::isRegistered() && RootController::to().pipMode(); };
+    if (!env.channelName) env.channelName = [] {
+        const SideBarController* bar = Registry::find<SideBarController>();
+        return bar && bar->selectedChannel() ? bar->selectedChannel()->name.value_or(QString()) : QString();
+    };
     m_env = std::move(env);
 }
 
@@ -471,8 +476,7 @@ void PlayerCoreController::reportViewEvent() {
     props.insert(QStringLiteral("rating"), scoreOk ? rating : 0.0); // a score that is no number counts as 0
     props.insert(QStringLiteral("is_long_video"), vod.vodDuration.value_or(0) >= 181);
     props.insert(QStringLiteral("label"), vod.videoTag.join(QLatin1Char(',')));
-    // The side bar's channel is not reachable from here yet.
-    props.insert(QStringLiteral("channel"), QString());
+    props.insert(QStringLiteral("channel"), m_env.channelName());
     m_env.pushEvent(QString::fromLatin1(kViewEvent), props);
 }
 

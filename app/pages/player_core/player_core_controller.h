@@ -75,6 +75,8 @@ public:
         std::function<QCoro::Task<QList<History>>()> remoteHistory;
         std::function<void(const QString& event, const QJsonObject& properties)> pushEvent;
         std::function<bool()> pipMode;
+        // The side bar's selected channel name for the viewing event, "" without one.
+        std::function<QString()> channelName;
     };
 
     static constexpr int kCompletionDebounceMs = 100;

@@ -4,6 +4,7 @@
 #include "common/services/config_service.h"
 #include "common/routers/app_pages.h"
 #include "common/services/crash_reporter_service.h"
+#include "common/services/history_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
@@ -46,6 +47,11 @@ void RootPageSetup::beforeBuild() {
         toolBar.effects().isUser = [] {
             const UserStore* users = Registry::find<UserStore>();
             return users && users->isUser();
+        };
+        // The four most recent remote records join the local history when the bar starts.
+        toolBar.effects().syncRecentHistory = []() -> QCoro::Task<> {
+            if (HistoryService* history = Registry::find<HistoryService>())
+                co_await history->syncFromRemote(ToolBarController::kRecentHistoryCount);
         };
         toolBar.effects().logout = [] {
             CrashGuard::spawn([]() -> QCoro::Task<> {

@@ -56,6 +56,9 @@ void SideBarController::onTokenChanged(const QString& token) {
         });
         return;
     }
+    // The next session's bar fetches its sub-channels again.
+    ++m_microSession;
+    m_microRequested = false;
     setChannels({});
     setMicroChannels({});
     select(std::nullopt, std::nullopt);
@@ -79,21 +82,27 @@ QCoro::Task<> SideBarController::fetchChannels() {
 
 QCoro::Task<> SideBarController::fetchMicroChannels() {
     QPointer<SideBarController> self(this);
+    const int session = m_microSession;
+    m_microRequested = true;
     const ApiResult result = co_await m_requests.microChannels();
-    if (!self || !result.ok()) co_return;
+    if (!self || session != m_microSession) co_return;
+    if (!result.ok()) {
+        m_microRequested = false; // the next build of the entry or opening of the flyout asks again
+        co_return;
+    }
     setMicroChannels(MicroChannel::listFromJson(result.dataList()));
 }
 
 void SideBarController::setChannels(QList<Channel> channels) {
     m_channels = std::move(channels);
     Q_EMIT channelsChanged();
-    Q_EMIT selectionChanged(); // the selected row's index may have moved
+    Q_EMIT selectedIndexChanged(); // the selected row may have moved
 }
 
 void SideBarController::setMicroChannels(QList<MicroChannel> channels) {
     m_microChannels = std::move(channels);
     Q_EMIT microChannelsChanged();
-    Q_EMIT selectionChanged();
+    Q_EMIT selectedIndexChanged();
 }
 
 void SideBarController::reconcile(std::optional<int> previousPid, bool hadChannel,
@@ -134,9 +143,12 @@ void SideBarController::fallBack() {
 
 void SideBarController::select(std::optional<Channel> channel, std::optional<MicroChannel> micro) {
     if (channel == m_selectedChannel && micro == m_selectedMicroChannel) return;
+    const bool channelChanged = channel != m_selectedChannel;
     m_selectedChannel = std::move(channel);
     m_selectedMicroChannel = std::move(micro);
     Q_EMIT selectionChanged();
+    if (channelChanged) Q_EMIT selectedChannelChanged();
+    Q_EMIT selectedIndexChanged();
 }
 
 bool SideBarController::isDiscoverSelected() const {
@@ -254,8 +266,10 @@ void SideBarController::setFlyout(bool present, bool visible) {
 }
 
 void SideBarController::openExpandedOverlay() {
-    if (!m_flyoutPresent) setFlyout(true, false);
-    // Shown one tick later so that the appearance animates.
+    if (m_microChannels.isEmpty()) shortDramaEntryBuilt(); // an earlier fetch failed: try again
+    // Hidden first, also when the panel is there, and shown one tick later so that the
+    // appearance animates.
+    setFlyout(true, false);
     QTimer::singleShot(kFlyoutShowDelayMs, this, [this] {
         if (m_flyoutPresent) setFlyout(true, true);
     });

@@ -24,8 +24,8 @@ class SideBarController : public QObject, public Registered<SideBarController> {
     Q_PROPERTY(double width READ width CONSTANT)
     Q_PROPERTY(QVariantList channels READ channelsForView NOTIFY channelsChanged)
     Q_PROPERTY(QVariantList microChannels READ microChannelsForView NOTIFY microChannelsChanged)
-    Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectionChanged)
-    Q_PROPERTY(int selectedMicroChannelIndex READ selectedMicroChannelIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(int selectedMicroChannelIndex READ selectedMicroChannelIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool isExpandedItemSelected READ isExpandedItemSelected NOTIFY selectionChanged)
     Q_PROPERTY(bool isDiscoverSelected READ isDiscoverSelected NOTIFY discoverSelectedChanged)
     Q_PROPERTY(bool flyoutPresent READ flyoutPresent NOTIFY flyoutChanged)
@@ -80,7 +80,8 @@ public:
     void onSelectMicroChannel(const MicroChannel& channel);
     Q_INVOKABLE void onSelectChannelAt(int index);
     Q_INVOKABLE void onSelectMicroChannelAt(int index);
-    // The short-drama row was built: its sub-channels are fetched once.
+    // The short-drama row was built: its sub-channels are fetched unless they are here or on
+    // their way (again after a failed fetch or a sign-out).
     Q_INVOKABLE void shortDramaEntryBuilt();
     // Selects the first channel; false when there is none (session expiry).
     bool selectFirstChannel();
@@ -96,7 +97,11 @@ public:
 Q_SIGNALS:
     void channelsChanged();
     void microChannelsChanged();
+    // The selected channel or sub-channel is another one (never for the same selection again).
     void selectionChanged();
+    void selectedChannelChanged();
+    // The selected rows' places: a new selection or new lists.
+    void selectedIndexChanged();
     void discoverSelectedChanged();
     void flyoutChanged();
 
@@ -113,7 +118,8 @@ private:
     std::optional<MicroChannel> m_selectedMicroChannel;
     bool m_flyoutPresent = false;
     bool m_flyoutVisible = false;
-    bool m_microRequested = false;
+    bool m_microRequested = false; // in flight or answered
+    int m_microSession = 0;        // a sign-out ignores the answer of a fetch still on its way
     QTimer m_closeTimer;
     int m_generation = 0;
     QMetaObject::Connection m_rootConnection;

@@ -49,6 +49,7 @@ public:
     static constexpr int kSearchPanelHideMs = 200;
     static constexpr int kRotationMs = 5000;
     static constexpr int kMinimiseAfterFullscreenMs = 700;
+    static constexpr int kRecentHistoryCount = 4;
 
     // Everything that leaves the controller, replaceable in tests.
     struct Effects {
