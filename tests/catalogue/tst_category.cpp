@@ -314,6 +314,21 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller.currentBannerIndex(), 0);
     }
 
+    // Behind another section the banner stands still; neither a load nor a hover starts it then.
+    void hiddenPageDoesNotRotate() {
+        Fixture f;
+        f.answers[1] = categoryWith(3);
+        f.load();
+        QVERIFY(f.controller.isRotating());
+        f.controller.setPageShown(false);
+        QVERIFY(!f.controller.isRotating());
+        f.load();
+        f.controller.onClickMiniBanner(1);
+        QVERIFY(!f.controller.isRotating());
+        f.controller.setPageShown(true);
+        QVERIFY(f.controller.isRotating());
+    }
+
     void hoveringAThumbnailResetsTheRotation() {
         Fixture f;
         f.answers[1] = categoryWith(5);

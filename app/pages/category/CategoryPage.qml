@@ -8,6 +8,9 @@ Rectangle {
     objectName: "categoryPage"
     color: Theme.background
     clip: true
+    // Hidden behind another section (the player), the banner stops turning.
+    onVisibleChanged: CategoryController.setPageShown(visible)
+    Component.onCompleted: CategoryController.setPageShown(visible)
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -234,7 +234,16 @@ void CategoryController::setCurrentBannerIndex(int index) {
 
 void CategoryController::startBannerTimer() {
     m_timer.stop();
-    if (m_category && m_category->banner.size() >= 2) m_timer.start();
+    if (m_pageShown && m_category && m_category->banner.size() >= 2) m_timer.start();
+}
+
+void CategoryController::setPageShown(bool shown) {
+    if (shown == m_pageShown) return;
+    m_pageShown = shown;
+    if (shown)
+        startBannerTimer();
+    else
+        m_timer.stop();
 }
 
 void CategoryController::rotate() {

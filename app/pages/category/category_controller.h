@@ -66,6 +66,9 @@ public:
     QVariantList sessionsForView() const;
     QVariantMap currentBannerForView() const;
 
+    // The page tells whether it is on screen: the banner turns only while it is shown.
+    Q_INVOKABLE void setPageShown(bool shown);
+
     Q_INVOKABLE void onClickBanner();
     Q_INVOKABLE void onClickItem(int sessionIndex, int videoIndex);
     Q_INVOKABLE void onClickMore(int sessionIndex);
@@ -106,6 +109,7 @@ private:
     bool m_loading = true;
     int m_currentBannerIndex = 0;
     QTimer m_timer;
+    bool m_pageShown = true;
     bool m_leftButton = false;
     bool m_rightButton = false;
     double m_stripOffset = 0;
