@@ -9,6 +9,9 @@ WindowManager::WindowManager(QWindow* window, QObject* parent)
     connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         Q_EMIT fullScreenChanged(state == Qt::WindowFullScreen);
     });
+    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        if (visibility == QWindow::Minimized || visibility == QWindow::Hidden) Q_EMIT wentToBackground();
+    });
     connect(window, &QWindow::widthChanged, this, [this] { Q_EMIT resized(size()); });
     connect(window, &QWindow::heightChanged, this, [this] { Q_EMIT resized(size()); });
 }

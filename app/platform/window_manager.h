@@ -36,6 +36,9 @@ public:
 
 Q_SIGNALS:
     void fullScreenChanged(bool fullScreen);
+    // The window was minimised or hidden: the application went into the background. Losing
+    // the focus is not that: a viewer may watch while typing in another window.
+    void wentToBackground();
     void resized(QSize size);
 
 private:

@@ -7,11 +7,13 @@
 #include "history_fixture.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
+#include "platform/platform.h"
 #include "platform/screen_awake.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
+#include <QQuickWindow>
 
 using namespace velmoro;
 
@@ -462,6 +464,36 @@ private slots:
         m_c.reset();
         QVERIFY(!ScreenAwake::held());
         ScreenAwake::setBackend({});
+    }
+
+    // Minimised or hidden, the window takes the video into the background: it pauses and stays
+    // paused when the window comes back.
+    void pausesInTheBackground_data() {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("minimised") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void pausesInTheBackground() {
+        QFETCH(bool, minimise);
+        QQuickWindow window;
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Platform::install(&window);
+        make(); // the controller follows the installed window
+        open("v1");
+        m_player->play();
+        QVERIFY(m_player->playing());
+        if (minimise)
+            window.showMinimized();
+        else
+            window.hide();
+        QTRY_VERIFY(!m_player->playing());
+        window.showNormal();
+        QTest::qWait(20);
+        QVERIFY(!m_player->playing());
+        m_c.reset();
+        Platform::uninstall();
     }
 
     void cleanupTestCase() { m_c.reset(); }

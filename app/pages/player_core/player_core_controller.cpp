@@ -7,6 +7,8 @@
 #include "common/stores/user_config_store.h"
 #include "common/widgets/loading.h"
 #include "crash_guard.h"
+#include "platform/platform.h"
+#include "platform/window_manager.h"
 #include "engine/engine.h"
 #include "platform/screen_awake.h"
 #include "engine/player.h"
@@ -49,6 +51,13 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
     });
     setEnvironment({});
     initAdPlayer();
+    if (Platform::isInstalled())
+        connect(&Platform::windowManager(), &WindowManager::wentToBackground, this,
+                &PlayerCoreController::onAppBackground);
+}
+
+void PlayerCoreController::onAppBackground() {
+    if (m_player && m_player->playing()) m_player->pause();
 }
 
 PlayerCoreController::~PlayerCoreController() {

@@ -102,6 +102,8 @@ public:
 
     // From the views.
     Q_INVOKABLE void playOrPause();
+    // The application went into the background: the video pauses and stays paused on return.
+    void onAppBackground();
     Q_INVOKABLE void forward(qint64 ms);
     Q_INVOKABLE void backward(qint64 ms);
     Q_INVOKABLE void playNext();
