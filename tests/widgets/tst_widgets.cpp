@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -319,6 +320,54 @@ private Q_SLOTS:
 
     void noDragWithoutAFreeTrack() {
         QVERIFY(!ScrollbarMath::dragOffset(0, 100, 105, 400, 400, 0).isValid());
+    }
+
+    // The information block's texts: up to three whole lines show, a longer one scrolls inside a
+    // three-line box, and laying it out in a column never loops.
+    void scrollableTextShowsThreeWholeLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one line") << QStringLiteral("简介：短") << 1 << false;
+        QTest::newRow("three lines") << QStringLiteral("一\n二\n三") << 3 << false;
+        QTest::newRow("ten lines") << QStringLiteral("行\n").repeated(9) + QStringLiteral("末") << 3 << true;
+    }
+    void scrollableTextShowsThreeWholeLines() {
+        QFETCH(QString, text);
+        QFETCH(int, shown);
+        QFETCH(bool, scrolls);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("[Bb]inding loop")));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Velmoro\n"
+                          "ColumnLayout { width: 300; property alias box: box\n"
+                          "  ScrollableText { id: box; Layout.fillWidth: true; pixelSize: 16 } }\n",
+                          QUrl());
+        std::unique_ptr<QObject> column(component.create());
+        QVERIFY2(column, qPrintable(component.errorString()));
+        auto* box = column->property("box").value<QQuickItem*>();
+        QQuickItem* label = nullptr;
+        for (QQuickItem* item : box->findChildren<QQuickItem*>())
+            if (item->property("lineCount").isValid() && item->isVisible() && item->parentItem() != box) label = item;
+        QVERIFY(label);
+        box->setProperty("text", QStringLiteral("一"));
+        const double oneLine = label->implicitHeight();
+        box->setProperty("text", text);
+        QTRY_COMPARE(box->property("overflows").toBool(), scrolls);
+        const int lines = label->property("lineCount").toInt();
+        // The step from one line to the next as the label lays them out.
+        const double step = lines > 1 ? (label->implicitHeight() - oneLine) / (lines - 1) : oneLine;
+        // No window lays the column out here: the box's own height is what the column gives it.
+        const double height = box->implicitHeight();
+        const QByteArray seen = QStringLiteral("box %1 px, %2 lines %3 px apart, all %4 px")
+                                    .arg(height).arg(lines).arg(step).arg(label->implicitHeight()).toUtf8();
+        if (scrolls) {
+            QVERIFY2(height >= shown * step - 0.5 && height < (shown + 0.5) * step, seen.constData());
+        } else {
+            QCOMPARE(lines, shown);
+            QVERIFY2(height >= label->implicitHeight() - 0.5, seen.constData()); // nothing cut off
+        }
     }
 
     void confirmAnswers_data() {

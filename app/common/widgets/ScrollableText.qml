@@ -7,8 +7,22 @@ Item {
     property alias text: label.text
     property color color: Theme.textSecondary
     property int pixelSize: 14
+    // Every line is exactly this tall, so the box holds three whole lines.
     readonly property real lineHeight: 1.2 * pixelSize
-    readonly property bool overflows: label.implicitHeight > 3 * lineHeight + 0.5
+    // Measured at the full width: deciding on the label, whose width gives way to the scroll
+    // bar when it overflows, would feed back into itself (a binding loop).
+    readonly property bool overflows: measure.lineCount > 3
+
+    Text {
+        id: measure
+        visible: false
+        width: root.width
+        text: label.text
+        wrapMode: Text.Wrap
+        font: label.font
+        lineHeightMode: Text.FixedHeight
+        lineHeight: root.lineHeight
+    }
 
     implicitHeight: overflows ? 3 * lineHeight : Math.max(label.implicitHeight, lineHeight + 8)
 
@@ -27,7 +41,8 @@ Item {
             color: root.color
             font.family: Theme.fontFamily
             font.pixelSize: root.pixelSize
-            lineHeight: 1.2
+            lineHeightMode: Text.FixedHeight
+            lineHeight: root.lineHeight
         }
     }
     CustomSideScrollbar {
