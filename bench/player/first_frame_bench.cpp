@@ -4,6 +4,7 @@
 // way a poster does and waits for the first frame of it to be presented.
 // Then one title plays on for a while (default 20 s): frames drawn, CPU and resident memory.
 // Usage: bench_player_first_frame [runs] [seconds of playing]; needs the local service (scripts/run's ports) and a display.
+#include "../support/bench_support.h"
 #include "common/apis/api.h"
 #include "common/apis/run_mode.h"
 #include "common/utils/registry.h"
@@ -32,34 +33,16 @@
 #include <unistd.h>
 
 using namespace velmoro;
+using bench::collectVodIds;
+using bench::spin;
 
 namespace {
-void collectVodIds(const QJsonValue& v, QStringList& out) {
-    if (v.isArray()) {
-        for (const QJsonValue& e : v.toArray()) collectVodIds(e, out);
-    } else if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue id = o.value(QStringLiteral("vod_id"));
-        if (id.isString() || id.isDouble()) {
-            const QString s = id.isString() ? id.toString() : QString::number(id.toInteger());
-            if (!s.isEmpty() && s != QLatin1String("0") && !out.contains(s)) out << s;
-        }
-        for (auto it = o.begin(); it != o.end(); ++it) collectVodIds(it.value(), out);
-    }
-}
-
 qint64 rssKb() {
     QFile f(QStringLiteral("/proc/self/status"));
     f.open(QIODevice::ReadOnly);
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
     return 0;
-}
-
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void report(const char* what, QList<double> ms) {

@@ -5,6 +5,7 @@
 // Usage: bench_rest [seconds per state, default 10] [settle seconds after start, default 25]
 // Needs the local service (scripts/run's ports), a display, and mpv for the reference rows.
 // VELMORO_VIDEO_SOFTWARE=1 measures the software render path (mpv then draws with --vo=x11).
+#include "../support/bench_support.h"
 #include "common/apis/api.h"
 #include "common/apis/run_mode.h"
 #include "common/utils/animation_audit.h"
@@ -38,14 +39,10 @@
 #include <unistd.h>
 
 using namespace velmoro;
+using bench::collectVodIds;
+using bench::spin;
 
 namespace {
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 qint64 ticksOf(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -59,18 +56,6 @@ qint64 rssMbOf(qint64 pid) {
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
     return 0;
-}
-
-void collectVodIds(const QJsonValue& v, QStringList& out) {
-    if (v.isArray()) {
-        for (const QJsonValue& e : v.toArray()) collectVodIds(e, out);
-    } else if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue id = o.value(QStringLiteral("vod_id"));
-        const QString s = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toInteger()) : QString();
-        if (!s.isEmpty() && s != QLatin1String("0") && !out.contains(s)) out << s;
-        for (auto it = o.begin(); it != o.end(); ++it) collectVodIds(it.value(), out);
-    }
 }
 
 struct Sample {

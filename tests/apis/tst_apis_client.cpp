@@ -12,6 +12,7 @@
 #include "common/widgets/global_loading.h"
 #include "https_test_server.h"
 #include "platform/plain_http.h"
+#include "support/no_secret_store.h"
 #include "support/test_support.h"
 
 #include <QDirIterator>
@@ -26,12 +27,7 @@ using Call = std::function<QCoro::Task<ApiResult>()>;
 Q_DECLARE_METATYPE(Call)
 
 namespace {
-class NoSecretStore : public SecretStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(const QString&, const QString&) override { co_return false; }
-    QCoro::Task<bool> remove(const QString&) override { co_return false; }
-};
+using test::NoSecretStore;
 
 QStringList s_log;
 void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message) {

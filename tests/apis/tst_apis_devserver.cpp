@@ -8,6 +8,7 @@
 #include "common/apis/domain_pool.h"
 #include "common/services/storage_service.h"
 #include "common/stores/user_store.h"
+#include "support/no_secret_store.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -24,12 +25,7 @@ using namespace velmoro;
 using namespace std::chrono_literals;
 
 namespace {
-class NoSecretStore : public SecretStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(const QString&, const QString&) override { co_return false; }
-    QCoro::Task<bool> remove(const QString&) override { co_return false; }
-};
+using test::NoSecretStore;
 } // namespace
 
 class TestDevServer : public QObject {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/services/secret_store.h"
 #include "common/services/storage_service.h"
 #include "common/utils/registry.h"
+#include "support/no_secret_store.h"
 #include "support/test_support.h"
 
 #include <QMutex>
@@ -10,14 +10,6 @@
 #include <QTemporaryDir>
 
 namespace velmoro::test {
-
-// A desktop without a credential store: the token stays in the preferences file.
-class NoSecretStore : public SecretStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(const QString&, const QString&) override { co_return false; }
-    QCoro::Task<bool> remove(const QString&) override { co_return false; }
-};
 
 // Registers a fresh StorageService on its own file; `file` reopens an earlier one (a restart).
 inline StorageService& putStorage(const QString& file) {

@@ -205,17 +205,9 @@ private Q_SLOTS:
                 return test::HttpResponse::json(envelope("null", 401));
             return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
         });
-        auto& history = Registry::put(std::make_unique<HistoryStore>());
-        VideoHistory watched;
-        watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});
-        watched.vurlId = 70;
-        history.setHistory({watched});
-        test::await(history.saveHistory());
-        auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
-        prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
-        Registry::put(std::make_unique<HistoryService>());
-        Registry::put(std::make_unique<UserConfigService>());
-        Global::registerSessionSteps();
+        auto [historyStore, prefsStore] = putWatchedState();
+        HistoryStore& history = *historyStore;
+        UserConfigStore& prefs = *prefsStore;
 
         UserStore& store = putUserStore();
         test::await(store.onReady());
@@ -242,8 +234,8 @@ private Q_SLOTS:
         QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
     }
 
-    // This computer's watch history and preferences, with the per-user steps of start-up.
-    std::pair<HistoryStore*, UserConfigStore*> putLocalState() {
+    // This computer's watch history (one record) and preferences, with the per-user steps of start-up.
+    static std::pair<HistoryStore*, UserConfigStore*> putWatchedState() {
         auto& history = Registry::put(std::make_unique<HistoryStore>());
         VideoHistory watched;
         watched.vodInfo = VodInfo::fromJson(QJsonObject{{"vod_id", "7"}, {"vod_name", "星河"}});
@@ -255,6 +247,12 @@ private Q_SLOTS:
         Registry::put(std::make_unique<HistoryService>());
         Registry::put(std::make_unique<UserConfigService>());
         Global::registerSessionSteps();
+        return {&history, &prefs};
+    }
+
+    // The same, with the screen steps of a rejected session recorded.
+    std::pair<HistoryStore*, UserConfigStore*> putLocalState() {
+        const auto state = putWatchedState();
         AuthInterceptor::setHasEnteredApp([] { return true; });
         AuthInterceptor::setClearAccountPages([this] { m_steps << QStringLiteral("clear pages"); });
         AuthInterceptor::setSelectFirstChannel([this] {
@@ -267,7 +265,7 @@ private Q_SLOTS:
             return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
         });
         m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
-        return {&history, &prefs};
+        return state;
     }
 
     // A phone user's rejected session ends as signing out does; a device session is mended in
