@@ -73,6 +73,14 @@ int countShown(QQuickItem* root, const QString& text) {
     return n;
 }
 
+QQuickItem* shownWithText(QQuickItem* root, const QString& text) {
+    for (QQuickItem* child : root->childItems()) {
+        if (child->property("text").toString() == text && shown(child)) return child;
+        if (QQuickItem* found = shownWithText(child, text)) return found;
+    }
+    return nullptr;
+}
+
 QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
@@ -360,6 +368,52 @@ private Q_SLOTS:
         QTRY_COMPARE(discover->property("text").toString(), QStringLiteral("發現"));
         LocalizationService::to().setLocale(QStringLiteral("zh_CN"));
         QTRY_COMPARE(discover->property("text").toString(), QStringLiteral("发现"));
+    }
+
+    // The search field lets go of the keyboard focus (and so closes its panel) on a press on the
+    // page, and after a search from the icon or a hot-search row.
+    void searchFieldLetsGoOfTheFocus_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("press on the page") << QStringLiteral("page");
+        QTest::newRow("search icon") << QStringLiteral("icon");
+        QTest::newRow("hot-search row") << QStringLiteral("row");
+    }
+    void searchFieldLetsGoOfTheFocus() {
+        QFETCH(QString, action);
+        ToolBarController& bar = ToolBarController::to();
+        QList<SearchHot> hots;
+        for (const char* word : {"甲", "乙"})
+            hots.append(SearchHot{QString(), QString::fromUtf8(word), QString(), QString()});
+        bar.setHotSearches(hots);
+        QQuickItem* input = item(QStringLiteral("searchInput"));
+        click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTRY_VERIFY(bar.searchPanelShown());
+        QTRY_VERIFY(shown(item(QStringLiteral("searchPanel"))));
+
+        // A press inside the panel keeps the focus: the row's click must still arrive.
+        QQuickItem* panel = item(QStringLiteral("searchPanel"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, panel->mapToScene(QPointF(10, 10)).toPoint());
+        QVERIFY(input->hasActiveFocus());
+
+        if (action == QLatin1String("page")) {
+            QQuickItem* page = item(QStringLiteral("discoverPage"));
+            QVERIFY(shown(page));
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
+                              page->mapToScene(QPointF(page->width() - 30, page->height() - 30)).toPoint());
+            QCOMPARE(RootController::to().pageIndex(), RootPageIndex::Discover);
+        } else if (action == QLatin1String("icon")) {
+            click(item(QStringLiteral("searchButton")));
+        } else {
+            click(shownWithText(panel, QStringLiteral("乙")));
+        }
+        QVERIFY(!input->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.searchPanelShown(), 1000);
+        QVERIFY(!shown(item(QStringLiteral("searchPanel"))));
+        if (action == QLatin1String("row")) QCOMPARE(RootController::to().pageIndex(), RootPageIndex::Search);
+        if (action != QLatin1String("page")) SideBarController::to().onSelectDiscover();
+        QTRY_COMPARE(RootController::to().pageIndex(), RootPageIndex::Discover);
+        bar.setHotSearches({});
     }
 
     // A screen pushed over the root page and popped again leaves the route history as it was,

@@ -159,9 +159,16 @@ Item {
 
     // Panels hang below the bar, over the page.
     SearchPanel {
+        id: searchPanel
         x: row.x + search.x + 20
         y: 61
         visible: ToolBarController.searchPanelShown
+    }
+    // A press on the page (anywhere but the field and its panel) takes the focus from the field,
+    // which closes the panel.
+    KeyboardDismisser {
+        field: search.input
+        inside: [search, searchPanel]
     }
     MenuPanel {
         x: Math.min(bar.width - width - 4, row.x + windowButtons.x + menuButton.x - 70)

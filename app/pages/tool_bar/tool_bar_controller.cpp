@@ -4,6 +4,7 @@
 #include "common/routers/app_navigator.h"
 #include "common/services/fullscreen_service.h"
 #include "common/services/translation_service.h"
+#include "common/utils/window_utils.h"
 #include "common/widgets/alert_utils.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
@@ -48,6 +49,7 @@ ToolBarController::ToolBarController(QObject* parent)
     m_effects.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_effects.isUser = [] { return false; };
     m_effects.pushRoute = [](const QString& route) { AppNavigator::instance().push(route); };
+    m_effects.hideKeyboard = [] { WindowUtils::hideKeyboard(nullptr); };
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setTimerType(Qt::PreciseTimer);
