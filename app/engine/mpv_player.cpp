@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcPlayer, "Player")
 
 enum Observed : uint64_t {
     kPause = 1, kIdle, kTimePos, kDuration, kSpeed, kVolume, kPausedForCache, kCacheTime, kEof, kPlaylist,
+    kPreloadedHook,
     kWidth, kHeight,
 };
 
@@ -56,7 +57,12 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "osc", "no");
     mpv_set_option_string(m_mpv, "ytdl", "no");
     mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
-    mpv_set_option_string(m_mpv, "sub-margin-y", "24");
+    // Subtitles: white on translucent black (an opaque box in libass terms, with the colour's own
+    // alpha), a little padding around the text; sizes and margins follow the view (applySubtitleLayout).
+    mpv_set_option_string(m_mpv, "sub-color", "#FFFFFFFF");
+    mpv_set_option_string(m_mpv, "sub-back-color", "#99000000");
+    mpv_set_option_string(m_mpv, "sub-shadow-offset", "0");
+    mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
     // The local service's media are signed by a private CA that libmpv's TLS does not know.
     mpv_set_option_string(m_mpv, "tls-verify", "yes");
@@ -69,6 +75,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
         return;
     }
     mpv_request_log_messages(m_mpv, "error");
+    mpv_hook_add(m_mpv, kPreloadedHook, "on_preloaded", 0);
     mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kIdle, "idle-active", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -82,6 +89,8 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_observe_property(m_mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
     m_output = new MpvVideoOutput(m_mpv, this);
+    connect(m_output, &VideoOutput::shownHeightChanged, this, &MpvPlayer::applySubtitleLayout);
+    applySubtitleLayout();
     mpv_set_wakeup_callback(
         m_mpv,
         [](void* self) {
@@ -159,9 +168,54 @@ void MpvPlayer::next() { command({"playlist-next"}); }
 void MpvPlayer::previous() { command({"playlist-prev"}); }
 
 void MpvPlayer::setSubtitleBottomMargin(int pixels) {
+    m_subtitleBottomMargin = std::max(pixels, 0);
+    applySubtitleLayout();
+}
+
+// mpv measures subtitle sizes and margins in units of 1/720 of the picture's height, whatever
+// size it renders at; the view shows that picture `shownHeight` pixels high. Converting keeps
+// the text 32 pixels high and the margins in pixels, whether the view is small or full screen.
+void MpvPlayer::applySubtitleLayout() {
     if (!m_mpv) return;
-    int64_t v = std::max(pixels, 0);
-    mpv_set_property_async(m_mpv, 0, "sub-margin-y", MPV_FORMAT_INT64, &v);
+    constexpr double kFontPx = 32;
+    constexpr double kSidePx = 16;
+    constexpr double kPaddingPx = 4;
+    const double shown = m_output ? m_output->shownHeight() : 0;
+    const double unitsPerPixel = shown > 0 ? 720.0 / shown : 1.0;
+    double fontSize = std::clamp(kFontPx * unitsPerPixel, 1.0, 9000.0);
+    double padding = kPaddingPx * unitsPerPixel;
+    int64_t sides = std::clamp<int64_t>(std::lround(kSidePx * unitsPerPixel), 0, 300);
+    int64_t bottom = std::clamp<int64_t>(std::lround(m_subtitleBottomMargin * unitsPerPixel), 0, 600);
+    mpv_set_property_async(m_mpv, 0, "sub-font-size", MPV_FORMAT_DOUBLE, &fontSize);
+    mpv_set_property_async(m_mpv, 0, "sub-border-size", MPV_FORMAT_DOUBLE, &padding);
+    mpv_set_property_async(m_mpv, 0, "sub-margin-x", MPV_FORMAT_INT64, &sides);
+    mpv_set_property_async(m_mpv, 0, "sub-margin-y", MPV_FORMAT_INT64, &bottom);
+}
+
+// There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
+// when it is flagged default or matches a preferred language, so the player chooses before mpv
+// selects (the file's tracks are known, nothing decoded yet): the default one, else the first.
+// Chosen afresh for every file, since "sid" outlives the file it was set for.
+void MpvPlayer::chooseSubtitleTrack() {
+    const auto track = [this](int64_t i, const char* field) {
+        return QByteArray("track-list/") + QByteArray::number(i) + '/' + field;
+    };
+    int64_t count = 0;
+    mpv_get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count);
+    QByteArray chosen = "auto";
+    for (int64_t i = 0; i < count; ++i) {
+        char* type = mpv_get_property_string(m_mpv, track(i, "type").constData());
+        const bool subtitle = type && qstrcmp(type, "sub") == 0;
+        mpv_free(type);
+        if (!subtitle) continue;
+        int64_t id = 0;
+        int isDefault = 0;
+        if (mpv_get_property(m_mpv, track(i, "id").constData(), MPV_FORMAT_INT64, &id) < 0) continue;
+        mpv_get_property(m_mpv, track(i, "default").constData(), MPV_FORMAT_FLAG, &isDefault);
+        if (chosen == "auto" || isDefault) chosen = QByteArray::number(id);
+        if (isDefault) break;
+    }
+    mpv_set_property_string(m_mpv, "sid", chosen.constData());
 }
 
 void MpvPlayer::handleEvents() {
@@ -203,6 +257,12 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         }
         default: break;
         }
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+        if (event.reply_userdata == kPreloadedHook) chooseSubtitleTrack();
+        mpv_hook_continue(m_mpv, hook->id);
         break;
     }
     case MPV_EVENT_FILE_LOADED:

@@ -39,11 +39,14 @@ private:
     void handleEvent(const mpv_event& event);
     void refreshPlaying();
     void command(std::initializer_list<const char*> args);
+    void applySubtitleLayout();
+    void chooseSubtitleTrack();
 
     mpv_handle* m_mpv = nullptr;
     MpvVideoOutput* m_output = nullptr;
     bool m_paused = true;
     bool m_idle = true;
+    int m_subtitleBottomMargin = 24;
     std::atomic_bool m_wakeupPending{false};
 };
 

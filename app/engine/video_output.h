@@ -24,9 +24,22 @@ public:
     // Counts rendered frames; views compare it to skip unchanged frames.
     virtual quint64 frameNumber() const = 0;
 
+    // The height, in the window's logical pixels, at which a view shows the picture (the last
+    // view to change it wins); 0 until a view reports. Subtitles are sized for it.
+    double shownHeight() const { return m_shownHeight; }
+    void setShownHeight(double height) {
+        if (qAbs(height - m_shownHeight) < 0.5) return;
+        m_shownHeight = height;
+        emit shownHeightChanged();
+    }
+
 signals:
     void frameReady();
     void videoSizeChanged();
+    void shownHeightChanged();
+
+private:
+    double m_shownHeight = 0;
 };
 
 } // namespace velmoro

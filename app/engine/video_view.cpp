@@ -12,8 +12,9 @@ VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasC
 void VideoView::setOutput(VideoOutput* output) {
     if (output == m_output) return;
     disconnect(m_frameConnection);
+    disconnect(m_sizeConnection);
     m_output = output;
-    if (m_output)
+    if (m_output) {
         m_frameConnection = connect(m_output, &VideoOutput::frameReady, this, [this] {
             if (!m_hadFrame) {
                 m_hadFrame = true;
@@ -21,10 +22,22 @@ void VideoView::setOutput(VideoOutput* output) {
             }
             update();
         });
+        m_sizeConnection = connect(m_output, &VideoOutput::videoSizeChanged, this, &VideoView::reportShownHeight);
+    }
+    reportShownHeight();
     m_hadFrame = hasFrame();
     emit outputChanged();
     emit hasFrameChanged();
     update();
+}
+
+void VideoView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) reportShownHeight();
+}
+
+void VideoView::reportShownHeight() {
+    if (m_output && !size().isEmpty()) m_output->setShownHeight(fitRect(size(), m_output->videoSize()).height());
 }
 
 QRectF VideoView::fitRect(QSizeF size, QSize video) {

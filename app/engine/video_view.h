@@ -30,10 +30,14 @@ signals:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void reportShownHeight();
+
     QPointer<VideoOutput> m_output;
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_sizeConnection;
     bool m_hadFrame = false;
 };
 

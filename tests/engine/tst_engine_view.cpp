@@ -7,6 +7,7 @@
 #include "engine/video_view.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@ class TestEngineView : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_clip;
+    QString m_subtitled;
 
     static bool near(QColor c, QColor want) {
         return qAbs(c.red() - want.red()) < 60 && qAbs(c.green() - want.green()) < 60 &&
@@ -34,6 +36,20 @@ private slots:
                                               "drawbox=x=0:y=0:w=20:h=120:color=lime:t=fill"),
                                0, QStringLiteral("yuv444p")));
         Engine::initialize();
+    }
+
+    // A plain picture with one subtitle for its whole length, muxed in.
+    bool makeSubtitledClip() {
+        m_subtitled = m_dir.filePath(QStringLiteral("subtitled.mkv"));
+        QFile srt(m_dir.filePath(QStringLiteral("line.srt")));
+        if (!srt.open(QIODevice::WriteOnly)) return false;
+        srt.write("1\n00:00:00,000 --> 00:00:09,000\nHHHH\n\n");
+        srt.close();
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x3060C0:s=320x180:d=3:r=25", "-i",
+                      srt.fileName(), "-c:v", "libx264", "-pix_fmt", "yuv444p", "-c:s", "srt", m_subtitled});
+        return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
     }
 
     void pictureIsUpright() {
@@ -68,6 +84,77 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(upright(shot = window.grabWindow()),
                                   "want red over blue, lime stripe on the left, filling the view; saw " + seen(shot),
                                   5000);
+    }
+
+    // Subtitles are white on a translucent black box, the same 32-pixel size whatever the size of
+    // the view, centred, 24 px (less the box's padding) above the bottom of the picture.
+    void subtitlesKeepTheirSizeOnEveryViewSize() {
+        QVERIFY(makeSubtitledClip());
+        const QColor picture(0x30, 0x60, 0xC0);
+        QQuickView window;
+        window.setColor(Qt::black);
+        window.resize(640, 360);
+        auto* view = new VideoView(window.contentItem());
+        view->setSize(QSizeF(640, 360));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MpvPlayer player;
+        view->setOutput(player.videoOutput());
+        QVERIFY(test::await(player.open(m_subtitled, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFrame(), 5000);
+
+        struct Found {
+            int boxTop = -1, boxBottom = -1, boxLeft = -1, boxRight = -1, textTop = -1, textBottom = -1;
+            bool translucent = false;
+            QByteArray describe() const {
+                return QStringLiteral("box rows %1-%2 columns %3-%4, white rows %5-%6, translucent %7")
+                    .arg(boxTop).arg(boxBottom).arg(boxLeft).arg(boxRight).arg(textTop).arg(textBottom)
+                    .arg(translucent).toUtf8();
+            }
+        };
+        // Everything that is not the picture's colour belongs to the subtitle.
+        const auto find = [&](const QImage& shot, QSize area) {
+            Found f;
+            for (int y = 0; y < area.height(); ++y)
+                for (int x = 0; x < area.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (near(c, picture) && qAbs(c.blue() - picture.blue()) < 30) continue;
+                    if (f.boxTop < 0) f.boxTop = y;
+                    f.boxBottom = y;
+                    f.boxLeft = f.boxLeft < 0 ? x : std::min(f.boxLeft, x);
+                    f.boxRight = std::max(f.boxRight, x);
+                    if (c.red() > 150 && c.green() > 150 && c.blue() > 150) {
+                        if (f.textTop < 0) f.textTop = y;
+                        f.textBottom = y;
+                    }
+                    // The picture darkened, neither itself nor black.
+                    if (c.blue() > 30 && c.blue() < 150 && c.red() < 40) f.translucent = true;
+                }
+            return f;
+        };
+        QList<int> textHeights;
+        for (const QSize size : {QSize(640, 360), QSize(320, 180)}) {
+            view->setSize(size);
+            QImage shot;
+            Found f;
+            const auto placed = [&] {
+                shot = window.grabWindow().scaled(window.size());
+                f = find(shot, size);
+                const int textHeight = f.textBottom - f.textTop + 1;
+                const int below = size.height() - 1 - f.boxBottom;
+                const double centre = (f.boxLeft + f.boxRight) / 2.0;
+                return f.textTop >= 0 && f.translucent && textHeight >= 18 && textHeight <= 30 &&
+                       below >= 14 && below <= 28 && qAbs(centre - size.width() / 2.0) <= 4;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("view %1x%2: ").arg(size.width()).arg(size.height()) +
+                                                           QString::fromUtf8(f.describe())),
+                                      5000);
+            qInfo() << size << f.describe();
+            textHeights << f.textBottom - f.textTop + 1;
+        }
+        QVERIFY2(qAbs(textHeights[0] - textHeights[1]) <= 3,
+                 qPrintable(QStringLiteral("text %1 px high in the large view, %2 px in the small one")
+                                .arg(textHeights[0]).arg(textHeights[1])));
     }
 };
 
