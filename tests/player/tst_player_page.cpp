@@ -9,6 +9,7 @@
 #include "pages/video_player/video_player_controller.h"
 #include "support/test_support.h"
 
+#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QQmlComponent>
@@ -41,6 +42,7 @@ class TestPlayerPage : public QObject {
     Q_OBJECT
     test::FakePlayer* m_player = nullptr;
     int m_episodes = 12;
+    int m_infoDelayMs = 0;
 
     static QQuickItem* findNamed(QQuickItem* root, const QString& text) {
         for (QQuickItem* child : root->childItems()) {
@@ -94,9 +96,10 @@ private slots:
         env.pipMode = [] { return false; };
         c.setEnvironment(env);
         VideoPlayerController::Requests r;
-        r.vodInfo = [](QString id) {
-            return ready(ok(QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}, {"vod_name", "星河"}, {"vod_scroe", "8.6"}}},
-                                        {"recommendVod", QJsonArray{QJsonObject{{"vod_id", "r1"}, {"vod_name", "推荐一"}}}}}));
+        r.vodInfo = [this](QString id) -> QCoro::Task<ApiResult> {
+            if (m_infoDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_infoDelayMs));
+            co_return ok(QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}, {"vod_name", "星河"}, {"vod_scroe", "8.6"}}},
+                                        {"recommendVod", QJsonArray{QJsonObject{{"vod_id", "r1"}, {"vod_name", "推荐一"}}}}});
         };
         r.comments = [](QString) {
             return ready(ok(QJsonObject{{"total", 1}, {"list", QJsonArray{QJsonObject{{"content", "好看"}}}}}));
@@ -138,6 +141,43 @@ private slots:
         QTest::qWait(50);
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         QVERIFY(warnings.isEmpty());
+    }
+
+    // A recommendation reloads the page in place: the player view hides while the new video
+    // loads, and the keyboard shortcuts work again once it shows, without a click on the video.
+    void shortcutsWorkAfterAnInPageReload() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QObject> object;
+        buildPage(engine, window, object);
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        VideoPlayerController& vc = VideoPlayerController::to();
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
+        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
+        QTRY_VERIFY(!vc.loading());
+        vc.requestVideoControlsFocus();
+        QQuickItem* view = vc.pageFocusItem();
+        QVERIFY(view);
+        QTRY_VERIFY(view->hasActiveFocus());
+        const auto spaceToggles = [&] {
+            const bool before = m_player->playing();
+            QTest::keyClick(&window, Qt::Key_Space);
+            return m_player->playing() != before;
+        };
+        QVERIFY(spaceToggles());
+
+        m_infoDelayMs = 300;
+        const int opensBefore = m_player->opens.size();
+        vc.openRecommend(0);
+        QTRY_VERIFY(vc.loading());
+        QVERIFY(!view->isVisible()); // hidden while loading
+        QTRY_VERIFY_WITH_TIMEOUT(!vc.loading(), 3000);
+        m_infoDelayMs = 0;
+        QTRY_VERIFY(m_player->opens.size() > opensBefore);
+        QTRY_VERIFY(vc.pageFocusItem() && vc.pageFocusItem()->hasActiveFocus());
+        QVERIFY(spaceToggles());
+        QVERIFY(spaceToggles());
+        QVERIFY(page->isVisible());
     }
 
     void longEpisodeListBuildsOnlyTheRowsInView() {
