@@ -20,6 +20,8 @@ public:
     int stops = 0;
     // Length the next opened medium reports at once; 0 leaves the test to report it.
     qint64 nextDuration = 0;
+    // Seeks land only when the test reports the position (a network medium).
+    bool deferSeeks = false;
 
     QCoro::Task<bool> open(const QString& url, bool play = true) override {
         opens.append({url, play});
@@ -43,7 +45,7 @@ public:
     }
     void seek(qint64 ms) override {
         seeks.append(ms);
-        updatePosition(std::clamp<qint64>(ms, 0, duration()));
+        if (!deferSeeks) updatePosition(std::clamp<qint64>(ms, 0, duration()));
     }
     void setRate(double r) override { updateRate(r); }
     void setVolume(double v) override { updateVolume(std::clamp(v, 0.0, 100.0)); }

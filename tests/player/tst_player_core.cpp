@@ -37,6 +37,9 @@ class TestPlayerCore : public QObject {
     bool m_preview = false;
     bool m_withResources = true;
     int m_detailDelayMs = 0;
+    int m_infoDelayMs = 0;
+    int m_playListDelayMs = 0;
+    bool m_deferSeeks = false;
     QList<History> m_remoteHistory;
     QList<QPair<QString, QJsonObject>> m_events;
 
@@ -44,6 +47,7 @@ class TestPlayerCore : public QObject {
         m_c = std::make_unique<VideoPlayerController>([this] {
             auto p = std::make_unique<test::FakePlayer>();
             p->nextDuration = 1000 * 1000;
+            p->deferSeeks = m_deferSeeks;
             m_player = p.get();
             return p;
         });
@@ -55,20 +59,29 @@ class TestPlayerCore : public QObject {
         env.pipMode = [] { return false; };
         m_c->setEnvironment(env);
         VideoPlayerController::Requests r;
-        r.vodInfo = [this](QString id) {
-            QJsonObject vod{{"vod_id", id}, {"vod_name", "name " + id}};
-            if (m_preview) vod.insert("pre_video", QStringLiteral("https://m/preview"));
-            return test::answered(200, QJsonObject{{"vodInfo", vod}});
+        r.vodInfo = [this](QString id) -> QCoro::Task<ApiResult> {
+            QJsonObject vod;
+            vod.insert(QStringLiteral("vod_id"), id);
+            vod.insert(QStringLiteral("vod_name"), QStringLiteral("name ") + id);
+            if (m_preview) vod.insert(QStringLiteral("pre_video"), QStringLiteral("https://m/preview"));
+            QJsonObject answer;
+            answer.insert(QStringLiteral("vodInfo"), vod);
+            if (m_infoDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_infoDelayMs));
+            co_return co_await test::answered(200, answer);
         };
         r.comments = [](QString) { return test::answered(200, QJsonObject{{"list", QJsonArray{}}, {"total", 0}}); };
-        r.playList = [this](QString) {
+        r.playList = [this](QString) -> QCoro::Task<ApiResult> {
             QJsonArray urls;
             for (int i = 1; i <= m_episodes; ++i) urls << episode(i);
-            return test::answered(200, QJsonObject{{"urls", urls}});
+            QJsonObject answer;
+            answer.insert(QStringLiteral("urls"), urls);
+            if (m_playListDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_playListDelayMs));
+            co_return co_await test::answered(200, answer);
         };
-        r.detail = [this](QString, qint64) -> QCoro::Task<ApiResult> {
+        // The opening mark names the episode asked for: 90 s plus its id.
+        r.detail = [this](QString, qint64 vurlId) -> QCoro::Task<ApiResult> {
             if (m_detailDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_detailDelayMs));
-            const QJsonObject marks{{"show_start_end_button", false}, {"time_source", 1}, {"start_at", 90}, {"end_at", 900}};
+            const QJsonObject marks{{"show_start_end_button", false}, {"time_source", 1}, {"start_at", 90 + vurlId}, {"end_at", 900}};
             co_return co_await test::answered(200, marks);
         };
         r.resources = [this](qint64 vurlId) {
@@ -116,26 +129,28 @@ private slots:
         m_preview = false;
         m_withResources = true;
         m_detailDelayMs = 0;
+        m_infoDelayMs = 0;
+        m_playListDelayMs = 0;
+        m_deferSeeks = false;
         m_remoteHistory.clear();
         m_events.clear();
         make();
     }
 
+    // One open per video: the remote history is asked before anything plays.
     void startsWithTheHistoryEpisodeThenTheRemoteOne_data() {
         QTest::addColumn<QString>("historyEpisode");
         QTest::addColumn<QString>("remoteEpisode");
-        QTest::addColumn<int>("firstOpened");
         QTest::addColumn<int>("current");
-        QTest::newRow("no history: first episode") << QString() << QString() << 11 << 11;
-        QTest::newRow("history names the third") << "第3集" << QString() << 13 << 13;
-        QTest::newRow("unknown name: first") << "第9集" << QString() << 11 << 11;
-        QTest::newRow("remote history moves on") << "第3集" << "第2集" << 13 << 12;
-        QTest::newRow("remote names the same episode") << "第3集" << "第3集" << 13 << 13;
+        QTest::newRow("no history: first episode") << QString() << QString() << 11;
+        QTest::newRow("history names the third") << "第3集" << QString() << 13;
+        QTest::newRow("unknown name: first") << "第9集" << QString() << 11;
+        QTest::newRow("remote history moves on") << "第3集" << "第2集" << 12;
+        QTest::newRow("remote names the same episode") << "第3集" << "第3集" << 13;
     }
     void startsWithTheHistoryEpisodeThenTheRemoteOne() {
         QFETCH(QString, historyEpisode);
         QFETCH(QString, remoteEpisode);
-        QFETCH(int, firstOpened);
         QFETCH(int, current);
         if (!remoteEpisode.isEmpty()) {
             History other;
@@ -154,9 +169,10 @@ private slots:
             extra.insert("history", QVariant::fromValue(h));
         }
         open("v1", extra);
-        QCOMPARE(m_player->opens.first().url, resourceUrl(firstOpened, 2));
+        QTest::qWait(20);
         QCOMPARE(m_c->currentPlayUrlId(), qint64(current));
-        QCOMPARE(m_player->opens.last().url, resourceUrl(current, 2));
+        QCOMPARE(m_player->opens.size(), 1);
+        QCOMPARE(m_player->opens.first().url, resourceUrl(current, 2));
         QVERIFY(!m_c->loading());
     }
 
@@ -265,6 +281,97 @@ private slots:
         QCOMPARE(localPosition("v1", 12), qint64(400));
     }
 
+    // Opening a recommendation: the old episode plays on while the new video loads, and what it
+    // saves meanwhile belongs to the old video; the new one gets its own record once it plays.
+    void recommendationMidEpisodeLeavesACorrectRecordForBoth() {
+        open("v1");
+        m_player->reportPosition(30000);
+        QTRY_COMPARE(localPosition("v1", 11), qint64(30));
+        m_playListDelayMs = 100; // the new video's information is in before its list
+        auto loading = m_c->init(QVariantMap{{"id", "v2"}, {"entrance", "猜你喜欢"}});
+        QTRY_VERIFY(m_c->hasVideoInfo() && m_c->videoInfo()->vodInfo->vodId == QString("v2"));
+        m_player->reportPosition(40000); // still the old medium
+        QTRY_COMPARE(localPosition("v1", 11), qint64(40));
+        QCOMPARE(localPosition("v2", 11), std::nullopt);
+        test::await(std::move(loading));
+        QTRY_COMPARE(m_player->opens.size(), 2);
+        m_player->reportPosition(50000);
+        QTRY_COMPARE(localPosition("v2", 11), qint64(50));
+        QCOMPARE(localPosition("v1", 11), qint64(40));
+        const auto record = HistoryService::to().getEpisodeHistory("v2", 11);
+        QVERIFY(record);
+        QCOMPARE(record->vodInfo->vodName, std::optional<QString>("name v2"));
+    }
+
+    // The resume seek may take a while on a network medium: the start positions reported
+    // before it lands are not progress, locally or remotely.
+    void resumeGuardHoldsUntilTheSeekLands() {
+        m_deferSeeks = true;
+        make();
+        seed("v1", 11, 125);
+        open("v1");
+        QCOMPARE(m_player->seeks, QList<qint64>{120000});
+        for (qint64 ms : {0, 400, 900, 1500}) m_player->reportPosition(ms);
+        QTest::qWait(20);
+        QVERIFY2(m_saved.isEmpty(), qPrintable(QString::number(m_saved.value(0))));
+        QCOMPARE(localPosition("v1", 11), qint64(125));
+        m_player->reportPosition(120000); // landed
+        m_player->reportPosition(126000);
+        QTRY_COMPARE(m_saved, QList<qint64>{126});
+        QCOMPARE(localPosition("v1", 11), qint64(126));
+    }
+
+    // A seek of the viewer's own also ends the wait for the resume seek.
+    void viewersSeekEndsTheResumeGuard() {
+        m_deferSeeks = true;
+        make();
+        seed("v1", 11, 125);
+        open("v1");
+        m_c->seekTo(30000);
+        m_player->reportPosition(30000);
+        m_player->reportPosition(36000);
+        QTRY_COMPARE(m_saved, (QList<qint64>{30, 36})); // back from the saved 120, then every 5 s
+    }
+
+    // A video with only a preview clip plays it, whichever of its loads answers first.
+    void previewOnlyVideoPlays_data() {
+        QTest::addColumn<int>("infoDelayMs");
+        QTest::addColumn<int>("listDelayMs");
+        QTest::newRow("information first") << 0 << 40;
+        QTest::newRow("play list first") << 40 << 0;
+    }
+    void previewOnlyVideoPlays() {
+        QFETCH(int, infoDelayMs);
+        QFETCH(int, listDelayMs);
+        m_preview = true;
+        m_episodes = 0;
+        m_infoDelayMs = infoDelayMs;
+        m_playListDelayMs = listDelayMs;
+        test::await(m_c->init(QVariantMap{{"id", "v1"}, {"entrance", "test"}}));
+        QTRY_COMPARE(m_player->opens.size(), 1);
+        QCOMPARE(m_player->opens.first().url, QString("https://m/preview"));
+    }
+
+    // Quick switches: each answer goes to the episode it was asked for, and only the last
+    // choice is opened.
+    void episodeAnswersAttachToTheEpisodeAsked() {
+        open("v1");
+        QCOMPARE(m_player->opens.size(), 1);
+        m_detailDelayMs = 60;
+        m_c->switchEpisodeAt(1);
+        QTest::qWait(10);
+        m_c->switchEpisodeAt(2);
+        QCOMPARE(m_c->currentPlayUrlId(), qint64(13));
+        QTRY_COMPARE(m_player->opens.size(), 2);
+        QTest::qWait(150);
+        QCOMPARE(m_player->opens.size(), 2);
+        QCOMPARE(m_player->opens.last().url, resourceUrl(13, 2));
+        const auto list = m_c->playList();
+        QCOMPARE(list.at(2).detail->startAt, qint64(90 + 13));
+        QCOMPARE(list.at(1).detail ? list.at(1).detail->startAt : 0, qint64(90 + 12));
+        for (const auto& r : list.at(1).resources) QVERIFY2(r.url->contains("/12/"), qPrintable(*r.url));
+    }
+
     void completion_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<bool>("autoPlayNext");
@@ -305,7 +412,7 @@ private slots:
     void resolutionChangeRestartsNearTheSavedPosition() {
         open("v1");
         QCOMPARE(m_c->currentResolution()->id, qint64(2)); // the last is the default
-        QCOMPARE(m_c->currentPlayOpening(), qint64(90));   // marks of time source 1 apply
+        QCOMPARE(m_c->currentPlayOpening(), qint64(90 + 11)); // marks of time source 1 apply
         QCOMPARE(m_c->currentPlayEnding(), qint64(900));
         m_player->reportPosition(600000);
         QTRY_COMPARE(localPosition("v1", 11), qint64(600));

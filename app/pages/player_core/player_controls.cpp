@@ -115,7 +115,7 @@ bool PlayerControls::handleKey(int key, int modifiers) {
     Player* p = m_controller->player();
     const bool ad = m_controller->isAdPlaying();
     auto seekBy = [&](qint64 ms) {
-        if (!ad) p->seek(p->position() + ms); // no bounds here: the engine clamps
+        if (!ad) m_controller->seekTo(p->position() + ms); // no bounds here: the engine clamps
     };
     auto volumeBy = [&](double d) {
         if (!ad) p->setVolume(std::clamp(p->volume() + d, 0.0, 100.0));

@@ -145,7 +145,11 @@ void PlayerCoreController::onPosition(qint64 ms) {
         onVideoCompleted();
         return;
     }
-    if (!m_resumeApplied) return;
+    if (!m_resumeApplied) {
+        if (!m_resumeTargetSecond || s < *m_resumeTargetSecond - 1) return;
+        m_resumeApplied = true;
+        m_resumeTargetSecond.reset();
+    }
     if (s - m_lastSavedSecond >= kSaveEverySeconds || s < m_lastSavedSecond) {
         saveHistory(s);
         m_lastSavedSecond = s;
@@ -229,6 +233,7 @@ QCoro::Task<> PlayerCoreController::finishEpisode() {
     QPointer<PlayerCoreController> self(this);
     saveHistory(0);
     m_resumeApplied = false;
+    m_resumeTargetSecond.reset();
     m_player->stop();
     const QString url = m_currentMediaUrl;
     if (!url.isEmpty()) {
@@ -249,9 +254,9 @@ QCoro::Task<> PlayerCoreController::finishEpisode() {
 
 void PlayerCoreController::saveHistory(qint64 positionSeconds) {
     const auto& episode = m_openedEpisode;
-    if (!m_videoInfo || !episode || !episode->vurlId || *episode->vurlId == 0) return;
+    if (!m_openedVod || !episode || !episode->vurlId || *episode->vurlId == 0) return;
     const qint64 total = m_player->duration() / 1000;
-    const VodInfo vod = m_videoInfo->vodInfo.value_or(VodInfo());
+    const VodInfo vod = *m_openedVod;
     auto save = m_env.saveHistory(total, positionSeconds, vod, m_currentMediaUrl, *episode->vurlId,
                                   episode->name.value_or(QString()));
     CrashGuard::spawn([save = std::make_shared<QCoro::Task<>>(std::move(save))]() -> QCoro::Task<> {
@@ -265,6 +270,7 @@ void PlayerCoreController::saveHistory(qint64 positionSeconds) {
 
 void PlayerCoreController::seekToHistoryPosition() {
     m_resumeApplied = true;
+    m_resumeTargetSecond.reset();
     if (std::exchange(m_reopenAtStart, false)) return;
     const qint64 d = m_player->duration() / 1000;
     // The route's id when the information has not arrived yet: the play list may answer first.
@@ -280,6 +286,10 @@ void PlayerCoreController::seekToHistoryPosition() {
     const qint64 target = std::max<qint64>(p - kResumeBackSeconds, 0);
     // Set first: the seek's own position notification is not progress.
     m_lastSavedSecond = target;
+    if (target > 0) {
+        m_resumeApplied = false;
+        m_resumeTargetSecond = target;
+    }
     m_player->seek(target * 1000);
 }
 
@@ -304,12 +314,18 @@ QCoro::Task<> PlayerCoreController::init(QVariant args) {
         }
         m_entrance = map.value(QStringLiteral("entrance")).toString();
     }
+    const quint64 generation = ++m_loadGeneration;
+    ++m_playGeneration; // an episode still configuring belongs to the video before
+    const auto current = [self, generation] { return self && self->isCurrentLoad(generation); };
     preloadPlayAdVideos();
     setLoading(true);
     setCommentText({});
+    // The episode playing meanwhile keeps its own video for its saves (m_openedVod).
+    setVideoInfo(std::nullopt);
     if (RootController::isRegistered() && m_env.pipMode()) RootController::to().dismissPictureInPicture();
     resetPlayerData();
-    // The three loads at once; each keeps its own failure to itself.
+    // The three loads at once; each keeps its own failure to itself. Nothing plays before all
+    // three and the remote history are in: one open per video.
     auto guarded = [self](auto member) -> QCoro::Task<> {
         try {
             if (self) co_await (self.data()->*member)();
@@ -323,11 +339,12 @@ QCoro::Task<> PlayerCoreController::init(QVariant args) {
     co_await a;
     co_await b;
     co_await c;
-    if (!self) co_return;
+    if (!current()) co_return;
     setLoading(false);
     const auto episode = co_await fetchRemoteHistoryUrl();
-    if (!self) co_return;
-    if (episode) co_await switchEpisode(*episode);
+    if (!current()) co_return;
+    if (episode) setCurrentPlayUrlId(episode->vurlId.value_or(0));
+    co_await fetchPlayUrlConfig();
 }
 
 QCoro::Task<std::optional<VideoPlayUrls>> PlayerCoreController::fetchRemoteHistoryUrl() {
@@ -362,6 +379,7 @@ void PlayerCoreController::resetPlayerData() {
 
 QCoro::Task<> PlayerCoreController::fetchPlayUrlConfig() {
     QPointer<PlayerCoreController> self(this);
+    const quint64 generation = ++m_playGeneration;
     std::exception_ptr failure;
     try {
         auto detail = fetchPlayUrlDetail();
@@ -371,16 +389,10 @@ QCoro::Task<> PlayerCoreController::fetchPlayUrlConfig() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    // A later switch (or a new video) owns the engine now.
+    if (!self || generation != self->m_playGeneration) co_return;
     co_await play();
     if (failure) std::rethrow_exception(failure);
-}
-
-void PlayerCoreController::startFetchPlayUrlConfig() {
-    QPointer<PlayerCoreController> self(this);
-    CrashGuard::spawn([self]() -> QCoro::Task<> {
-        if (self) co_await self->fetchPlayUrlConfig();
-    });
 }
 
 QCoro::Task<> PlayerCoreController::play() {
@@ -404,7 +416,10 @@ QCoro::Task<> PlayerCoreController::play() {
         co_return;
     }
     m_openedEpisode = episode;
+    m_openedVod = m_videoInfo ? m_videoInfo->vodInfo : std::nullopt;
+    m_openedLoad = m_loadGeneration;
     m_resumeApplied = false;
+    m_resumeTargetSecond.reset();
     m_reopenAtStart = false;
     m_completionTimer.stop(); // a pending end belongs to the medium being replaced
     co_await player()->open(m_currentMediaUrl, true);
@@ -503,6 +518,7 @@ QCoro::Task<> PlayerCoreController::reset() {
         setCurrentPlayUrlId(0);
         m_entrance.clear();
         m_openedEpisode.reset();
+        m_openedVod.reset();
         m_completionTimer.stop();
         player()->stop();
     } catch (const std::exception& e) {
@@ -550,9 +566,17 @@ void PlayerCoreController::selectRate(const QString& rate) {
 
 void PlayerCoreController::playOrPause() { player()->playOrPause(); }
 
-void PlayerCoreController::forward(qint64 ms) { player()->seek(player()->position() + ms); }
+void PlayerCoreController::seekTo(qint64 ms) {
+    if (!m_resumeApplied && m_resumeTargetSecond) {
+        m_resumeApplied = true;
+        m_resumeTargetSecond.reset();
+    }
+    player()->seek(ms);
+}
 
-void PlayerCoreController::backward(qint64 ms) { player()->seek(std::max<qint64>(player()->position() - ms, 0)); }
+void PlayerCoreController::forward(qint64 ms) { seekTo(player()->position() + ms); }
+
+void PlayerCoreController::backward(qint64 ms) { seekTo(std::max<qint64>(player()->position() - ms, 0)); }
 
 // ---- page ----
 
@@ -677,6 +701,8 @@ void PlayerCoreController::setLoading(bool v) {
 
 void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
     m_videoInfo = std::move(info);
+    // Information that arrives after its video's episode opened (the list answered first).
+    if (m_videoInfo && m_openedEpisode && m_openedLoad == m_loadGeneration) m_openedVod = m_videoInfo->vodInfo;
     emit videoInfoChanged();
     emit playListChanged(); // the preview entry comes from the information
     emit currentPlayUrlIdChanged();
@@ -703,11 +729,11 @@ void PlayerCoreController::setCurrentPlayUrlId(qint64 id) {
     emit playListChanged();
 }
 
-void PlayerCoreController::updateCurrentEntries(const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change) {
+void PlayerCoreController::updateEntries(qint64 vurlId, const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change) {
     QList<VideoPlayUrls> urls = m_videoPlayList.urls;
     bool changed = false;
     for (auto& entry : urls) {
-        if (entry.vurlId.value_or(0) != m_currentPlayUrlId) continue;
+        if (entry.vurlId.value_or(0) != vurlId) continue;
         entry = change(entry);
         changed = true;
     }

@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void playOrPause();
     // The application went into the background: the video pauses and stays paused on return.
     void onAppBackground();
+    // A seek of the viewer's: it also ends the wait for the resume seek.
+    Q_INVOKABLE void seekTo(qint64 ms);
     Q_INVOKABLE void forward(qint64 ms);
     Q_INVOKABLE void backward(qint64 ms);
     Q_INVOKABLE void playNext();
@@ -219,10 +221,13 @@ protected:
     void setVideoComment(VideoComment comment);
     void setVideoPlayList(VideoPlayList list);
     void setCurrentPlayUrlId(qint64 id);
-    // Replaces every entry with the current id by `change` of it.
-    void updateCurrentEntries(const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change);
+    // Replaces every entry with the id `vurlId` by `change` of it: an answer goes to the
+    // episode it was asked for, current or not.
+    void updateEntries(qint64 vurlId, const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change);
     void toast(const char* key);
-    void startFetchPlayUrlConfig();
+    // Each `init` starts a new load; an answer that arrives for an older one is dropped.
+    quint64 loadGeneration() const { return m_loadGeneration; }
+    bool isCurrentLoad(quint64 generation) const { return generation == m_loadGeneration; }
 
 private:
     void ensurePlayer() const;
@@ -273,10 +278,16 @@ private:
     QString m_commentText;
     QString m_currentMediaUrl;
     qint64 m_lastSavedSecond = 0;
-    // The episode whose medium is in the engine: saves go to it, never to one still configuring.
+    // The episode whose medium is in the engine and the video it belongs to: saves go to them,
+    // never to an episode still configuring or a video still loading.
     std::optional<VideoPlayUrls> m_openedEpisode;
-    // Until the resume seek of a new medium is done, its start positions are not progress.
+    std::optional<VodInfo> m_openedVod;
+    quint64 m_openedLoad = 0;
+    quint64 m_loadGeneration = 0;
+    quint64 m_playGeneration = 0;
+    // Until the resume seek of a new medium has landed, its start positions are not progress.
     bool m_resumeApplied = false;
+    std::optional<qint64> m_resumeTargetSecond;
     bool m_reopenAtStart = false;
     QTimer m_completionTimer;
     bool m_bufferTimerRunning = false;

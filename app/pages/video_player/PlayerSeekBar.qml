@@ -63,14 +63,14 @@ Item {
             bar.fraction = at(mouse.x)
             if (pressed) {
                 bar.marksOffered = true
-                bar.player.seek(bar.duration * bar.fraction)
+                bar.controller.seekTo(bar.duration * bar.fraction)
             }
         }
         onPressed: mouse => { bar.controls.seekStarted(); bar.pressed = true; bar.fraction = at(mouse.x) }
         onReleased: {
             bar.controls.seekEnded()
             bar.pressed = false
-            bar.player.seek(bar.duration * bar.fraction)
+            bar.controller.seekTo(bar.duration * bar.fraction)
         }
     }
 }

@@ -74,15 +74,17 @@ void VideoPlayerController::registerSectionHooks() {
 
 QCoro::Task<> VideoPlayerController::fetchVideoInfo() {
     const QPointer<VideoPlayerController> self(this);
+    const quint64 generation = loadGeneration();
     const ApiResult result = co_await m_requests.vodInfo(vodId());
-    if (!self || !result.ok()) co_return;
+    if (!self || !self->isCurrentLoad(generation) || !result.ok()) co_return;
     setVideoInfo(VideoInfo::fromJson(result.dataJson()));
 }
 
 QCoro::Task<> VideoPlayerController::fetchComment() {
     const QPointer<VideoPlayerController> self(this);
+    const quint64 generation = loadGeneration();
     const ApiResult result = co_await m_requests.comments(vodId());
-    if (!self) co_return;
+    if (!self || !self->isCurrentLoad(generation)) co_return;
     VideoComment comment;
     if (result.ok()) {
         try {
@@ -94,12 +96,15 @@ QCoro::Task<> VideoPlayerController::fetchComment() {
     setVideoComment(std::move(comment));
 }
 
+// Only the list and the starting episode; the load that asked for it starts the playback.
 QCoro::Task<> VideoPlayerController::fetchPlayList() {
     const QPointer<VideoPlayerController> self(this);
+    const quint64 generation = loadGeneration();
     const ApiResult result = co_await m_requests.playList(vodId());
-    if (!self) co_return;
+    if (!self || !self->isCurrentLoad(generation)) co_return;
     if (!result.ok()) {
         setVideoPlayList({});
+        setCurrentPlayUrlId(0); // the preview, when the video has one
         co_return;
     }
     VideoPlayList list;
@@ -109,6 +114,7 @@ QCoro::Task<> VideoPlayerController::fetchPlayList() {
         // A list that cannot be read shows no episodes, like a failed request.
         qCWarning(lcVideoPlayer) << "play list:" << e.what();
         setVideoPlayList({});
+        setCurrentPlayUrlId(0);
         co_return;
     }
     qint64 start = list.urls.isEmpty() ? 0 : list.urls.first().vurlId.value_or(0);
@@ -122,19 +128,19 @@ QCoro::Task<> VideoPlayerController::fetchPlayList() {
     }
     setVideoPlayList(std::move(list));
     setCurrentPlayUrlId(start);
-    startFetchPlayUrlConfig();
 }
 
 QCoro::Task<> VideoPlayerController::fetchPlayUrlDetail() {
     const qint64 vurlId = currentPlayUrlId();
     if (vodId().isEmpty() || vurlId == 0) co_return;
     const QPointer<VideoPlayerController> self(this);
+    const quint64 generation = loadGeneration();
     try {
         const ApiResult result = co_await m_requests.detail(vodId(), vurlId);
-        if (!self || !result.ok()) co_return;
+        if (!self || !self->isCurrentLoad(generation) || !result.ok()) co_return;
         const VideoPlayUrlDetail detail = VideoPlayUrlDetail::fromJson(result.dataJson());
         // Time source 2 (the viewer's own marks) is synchronised with the skip settings when they land.
-        updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withDetail(detail); });
+        updateEntries(vurlId, [&](const VideoPlayUrls& e) { return e.withDetail(detail); });
     } catch (const std::exception& e) {
         qCWarning(lcVideoPlayer) << "episode detail:" << e.what();
     }
@@ -145,12 +151,13 @@ QCoro::Task<> VideoPlayerController::fetchPlayUrlResource() {
     if (vurlId == 0) co_return;
     if (const auto current = currentPlayUrl(); current && !current->resources.isEmpty()) co_return;
     const QPointer<VideoPlayerController> self(this);
+    const quint64 generation = loadGeneration();
     try {
         const ApiResult result = co_await m_requests.resources(vurlId);
-        if (!self || !result.ok()) co_return;
+        if (!self || !self->isCurrentLoad(generation) || !result.ok()) co_return;
         QList<VideoPlayUrlResource> resources;
         for (const QJsonValue& v : result.dataList()) resources << VideoPlayUrlResource::fromJson(v.toObject());
-        updateCurrentEntries([&](const VideoPlayUrls& e) { return e.withResources(resources); });
+        updateEntries(vurlId, [&](const VideoPlayUrls& e) { return e.withResources(resources); });
     } catch (const std::exception& e) {
         qCWarning(lcVideoPlayer) << "episode resources:" << e.what();
     }
