@@ -1,7 +1,6 @@
 #include "crash_guard.h"
 
 #include "common/apis/api_exception.h"
-#include "common/services/crash_reporter_service.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -65,6 +64,8 @@ void CrashGuard::install() {
 
 void CrashGuard::setRecorder(Recorder r) { recorder() = std::move(r); }
 
+CrashGuard::Recorder CrashGuard::currentRecorder() { return recorder(); }
+
 QString CrashGuard::describe(std::exception_ptr error) {
     if (!error) return QStringLiteral("unknown error");
     try {
@@ -84,11 +85,7 @@ void CrashGuard::handle(std::exception_ptr error, const QString& stackTrace) {
 void CrashGuard::handle(const QString& errorText, const QString& stackTrace) {
     qCWarning(lcCrash).noquote() << "uncaught:" << errorText;
     try {
-        if (recorder()) {
-            recorder()(errorText, stackTrace);
-        } else if (CrashReporterService::isRegistered()) {
-            CrashReporterService::to().saveCrashEvent({}, errorText, stackTrace);
-        }
+        if (recorder()) recorder()(errorText, stackTrace);
     } catch (...) {
         // The handler never rethrows.
     }

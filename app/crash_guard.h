@@ -28,9 +28,10 @@ public:
     static QString currentStackTrace();
     static QString describe(std::exception_ptr error);
 
-    // Crashes go to the registered CrashReporterService; a recorder set here takes their place.
+    // Where uncaught errors go besides the log; start-up (Global) sets one that writes the crash file.
     using Recorder = std::function<void(const QString& error, const QString& stackTrace)>;
     static void setRecorder(Recorder recorder);
+    static Recorder currentRecorder();
 };
 
 } // namespace velmoro

@@ -1,5 +1,6 @@
 #include "common/apis/api_exception.h"
 #include "common/services/storage_service.h"
+#include "common/services/crash_reporter_service.h"
 #include "crash_guard.h"
 #include "common/utils/window_utils.h"
 #include "global.h"
@@ -141,6 +142,14 @@ private Q_SLOTS:
             if (expected.contains(name)) startupOnly << name;
         QCOMPARE(startupOnly, filtered);
         QCOMPARE(registered.first(), QStringLiteral("velmoro::StorageService"));
+
+        // Start-up connects the crash guard to the crash file (the guard knows no services).
+        QFile::remove(CrashReporterService::to().filePath());
+        CrashGuard::run([] { throw std::runtime_error("after start-up"); });
+        QFile file(CrashReporterService::to().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("after start-up"));
+        CrashGuard::setRecorder({});
     }
 
     void storageDefaults() {
