@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QQuickWindow>
 
 using namespace velmoro;
@@ -350,6 +351,35 @@ private slots:
         test::await(m_c->init(QVariantMap{{"id", "v1"}, {"entrance", "test"}}));
         QTRY_COMPARE(m_player->opens.size(), 1);
         QCOMPARE(m_player->opens.first().url, QString("https://m/preview"));
+    }
+
+    // The episode list: a switch changes the two rows whose "current" changes, nothing else;
+    // the preview clip is the first row.
+    void episodeListChangesOnlyTheRowsOfASwitch() {
+        m_preview = true;
+        open("v1");
+        EpisodeListModel* model = m_c->episodes();
+        const auto role = [&](int row, int r) { return model->data(model->index(row), r); };
+        QCOMPARE(model->count(), 4);
+        QCOMPARE(role(0, EpisodeListModel::PreviewRole).toBool(), true);
+        QCOMPARE(role(1, EpisodeListModel::NameRole).toString(), QString("第1集"));
+        QCOMPARE(role(2, EpisodeListModel::EpisodeIdRole).toLongLong(), qint64(12));
+        QCOMPARE(role(1, EpisodeListModel::CurrentRole).toBool(), true);
+
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        m_c->switchEpisodeAt(3);
+        QTRY_COMPARE(m_player->opens.size(), 2); // its detail and resources are in as well
+        QCOMPARE(resets.count(), 0);
+        QList<int> rows;
+        for (const auto& args : changes) {
+            QCOMPARE(args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row());
+            QCOMPARE(args.at(2).value<QList<int>>(), QList<int>{EpisodeListModel::CurrentRole});
+            rows << args.at(0).toModelIndex().row();
+        }
+        QCOMPARE(rows, (QList<int>{1, 3}));
+        QCOMPARE(role(1, EpisodeListModel::CurrentRole).toBool(), false);
+        QCOMPARE(role(3, EpisodeListModel::CurrentRole).toBool(), true);
     }
 
     // Quick switches: each answer goes to the episode it was asked for, and only the last

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -43,6 +44,7 @@ class TestPlayerPage : public QObject {
     test::FakePlayer* m_player = nullptr;
     int m_episodes = 12;
     int m_infoDelayMs = 0;
+    int m_detailDelayMs = 0;
 
     static QQuickItem* findNamed(QQuickItem* root, const QString& text) {
         for (QQuickItem* child : root->childItems()) {
@@ -110,10 +112,25 @@ private slots:
                 urls << QJsonObject{{"name", QStringLiteral("第%1集").arg(i)}, {"vurl_id", 100 + i}, {"url", "https://m/x"}};
             return ready(ok(QJsonObject{{"urls", urls}}));
         };
-        r.detail = [](QString, qint64) { return ready(ApiResult::failure("no")); };
+        // Marks only when delayed: they arrive while the page is already up.
+        r.detail = [this](QString, qint64) -> QCoro::Task<ApiResult> {
+            if (m_detailDelayMs <= 0) co_return ApiResult::failure("no");
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_detailDelayMs));
+            QJsonObject marks;
+            marks.insert(QStringLiteral("show_start_end_button"), false);
+            marks.insert(QStringLiteral("time_source"), 1);
+            marks.insert(QStringLiteral("start_at"), 42);
+            marks.insert(QStringLiteral("end_at"), 500);
+            co_return ok(marks);
+        };
         r.resources = [](qint64) { return ready(ApiResult::failure("no")); };
         c.setRequests(r);
         c.registerSectionHooks();
+    }
+
+    void cleanup() {
+        m_detailDelayMs = 0;
+        VideoPlayerController::to().setShowEpisodeMask(false);
     }
 
     void pageShowsTheVideo() {
@@ -178,6 +195,46 @@ private slots:
         QVERIFY(spaceToggles());
         QVERIFY(spaceToggles());
         QVERIFY(page->isVisible());
+    }
+
+    // The episode panel over the video keeps its tiles on a switch: only the current mark moves.
+    void episodePanelKeepsItsTilesOnASwitch() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QObject> object;
+        buildPage(engine, window, object);
+        auto* page = qobject_cast<QQuickItem*>(object.get());
+        VideoPlayerController& vc = VideoPlayerController::to();
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
+        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
+        QTRY_VERIFY(!vc.loading());
+        // The visible panel (a closed one may still wait for its deletion).
+        const auto openPanel = [&]() -> QQuickItem* {
+            vc.setShowEpisodeMask(true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QQuickItem* p : page->findChildren<QQuickItem*>(QStringLiteral("episodePanel")))
+                if (p->isVisible()) return p;
+            return nullptr;
+        };
+        QQuickItem* panel = nullptr;
+        QPointer<QQuickItem> third;
+        QTRY_VERIFY((panel = openPanel()) && (third = findNamed(panel, QStringLiteral("第3集"))));
+        const QColor before = third->property("color").value<QColor>();
+        vc.switchEpisodeAt(2); // a switch closes the panel
+        QTRY_COMPARE(vc.currentPlayUrlId(), qint64(103));
+        QPointer<QQuickItem> current;
+        QTRY_VERIFY((panel = openPanel()) && (current = findNamed(panel, QStringLiteral("第3集"))));
+        QVERIFY(current->property("color").value<QColor>() != before);
+
+        // What arrives for the current episode while the panel is open (its marks) keeps the tiles.
+        vc.setShowEpisodeMask(false);
+        m_detailDelayMs = 200;
+        vc.switchEpisodeAt(3);
+        QTRY_COMPARE(vc.currentPlayUrlId(), qint64(104));
+        QPointer<QQuickItem> tile;
+        QTRY_VERIFY((panel = openPanel()) && (tile = findNamed(panel, QStringLiteral("第4集"))));
+        QTRY_VERIFY_WITH_TIMEOUT(vc.currentPlayOpening() == 42, 2000);
+        QVERIFY2(tile, "the tiles were built anew");
     }
 
     void longEpisodeListBuildsOnlyTheRowsInView() {

@@ -41,6 +41,7 @@ SensorEventService* sensors() { return Registry::find<SensorEventService>(); }
 PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* parent)
     : QObject(parent)
     , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
+    QQmlEngine::setObjectOwnership(&m_episodes, QQmlEngine::CppOwnership);
     m_completionTimer.setSingleShot(true);
     m_completionTimer.setInterval(kCompletionDebounceMs);
     connect(&m_completionTimer, &QTimer::timeout, this, [this] {
@@ -704,8 +705,10 @@ void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
     // Information that arrives after its video's episode opened (the list answered first).
     if (m_videoInfo && m_openedEpisode && m_openedLoad == m_loadGeneration) m_openedVod = m_videoInfo->vodInfo;
     emit videoInfoChanged();
-    emit playListChanged(); // the preview entry comes from the information
+    syncEpisodes(); // the preview entry comes from the information
+    emit playListChanged();
     emit currentPlayUrlIdChanged();
+    emit currentEpisodeChanged();
     emit resolutionsChanged();
 }
 
@@ -716,17 +719,20 @@ void PlayerCoreController::setVideoComment(VideoComment comment) {
 
 void PlayerCoreController::setVideoPlayList(VideoPlayList list) {
     m_videoPlayList = std::move(list);
+    syncEpisodes();
     emit playListChanged();
     emit currentPlayUrlIdChanged();
+    emit currentEpisodeChanged();
     emit resolutionsChanged();
 }
 
 void PlayerCoreController::setCurrentPlayUrlId(qint64 id) {
     if (id == m_currentPlayUrlId) return;
     m_currentPlayUrlId = id;
+    m_episodes.setCurrentId(id);
     emit currentPlayUrlIdChanged();
+    emit currentEpisodeChanged();
     emit resolutionsChanged();
-    emit playListChanged();
 }
 
 void PlayerCoreController::updateEntries(qint64 vurlId, const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change) {
@@ -841,29 +847,13 @@ QVariantList PlayerCoreController::commentsForView() const {
     return out;
 }
 
-QVariantList PlayerCoreController::playListForView() const {
-    QVariantList out;
-    for (const VideoPlayUrls& e : playList())
-        out << QVariantMap{{QStringLiteral("vurlId"), e.vurlId.value_or(0)},
-                           {QStringLiteral("name"), e.name.value_or(QString())}};
-    return out;
-}
-
-QStringList PlayerCoreController::episodeNames() const {
-    QStringList out;
-    for (const VideoPlayUrls& e : playList()) out << e.name.value_or(QString());
-    return out;
-}
-
-int PlayerCoreController::episodeCount() const {
-    return (hasPreview() ? 1 : 0) + static_cast<int>(m_videoPlayList.urls.size());
-}
-
-QString PlayerCoreController::episodeNameAt(int index) const {
-    if (hasPreview() && index == 0) return trText("预览");
-    const qsizetype i = index - (hasPreview() ? 1 : 0);
-    if (i < 0 || i >= m_videoPlayList.urls.size()) return {};
-    return m_videoPlayList.urls.at(i).name.value_or(QString());
+void PlayerCoreController::syncEpisodes() {
+    QList<EpisodeListModel::Entry> entries;
+    const auto preview = previewPlayUrl();
+    if (preview) entries.append({preview->name.value_or(QString()), 0, true});
+    for (const VideoPlayUrls& e : m_videoPlayList.urls) entries.append({e.name.value_or(QString()), e.vurlId.value_or(0), false});
+    m_episodes.setEntries(std::move(entries));
+    m_episodes.setCurrentId(m_currentPlayUrlId);
 }
 
 QVariantList PlayerCoreController::resolutionsForView() const {

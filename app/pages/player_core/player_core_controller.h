@@ -5,6 +5,7 @@
 #include "common/models/video.h"
 #include "engine/player.h"
 #include "engine/video_output.h"
+#include "pages/player_core/episode_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -38,9 +39,7 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(QVariantList comments READ commentsForView NOTIFY videoCommentChanged)
     Q_PROPERTY(int commentTotal READ commentTotal NOTIFY videoCommentChanged)
     // [{vurlId, name}] in play order, the preview first.
-    Q_PROPERTY(QVariantList playList READ playListForView NOTIFY playListChanged)
-    Q_PROPERTY(QStringList episodeNames READ episodeNames NOTIFY playListChanged)
-    Q_PROPERTY(int episodeCount READ episodeCount NOTIFY playListChanged)
+    Q_PROPERTY(velmoro::EpisodeListModel* episodes READ episodes CONSTANT)
     Q_PROPERTY(int currentPlayUrlId READ currentPlayUrlIdValue NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentPlayUrlIdChanged)
     // [{id, name}] of the current episode.
@@ -50,8 +49,8 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(QString currentPlayRate READ currentPlayRate NOTIFY currentPlayRateChanged)
     Q_PROPERTY(QString rateIcon READ rateIcon NOTIFY currentPlayRateChanged)
     Q_PROPERTY(QStringList playRates READ playRates CONSTANT)
-    Q_PROPERTY(qint64 currentPlayOpening READ currentPlayOpening NOTIFY playListChanged)
-    Q_PROPERTY(qint64 currentPlayEnding READ currentPlayEnding NOTIFY playListChanged)
+    Q_PROPERTY(qint64 currentPlayOpening READ currentPlayOpening NOTIFY currentEpisodeChanged)
+    Q_PROPERTY(qint64 currentPlayEnding READ currentPlayEnding NOTIFY currentEpisodeChanged)
     Q_PROPERTY(bool isLastEpisode READ isLastEpisode NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(bool forceDisplayControl READ forceDisplayControl WRITE setForceDisplayControl NOTIFY forceDisplayControlChanged)
     Q_PROPERTY(bool isDragging READ isDragging WRITE setIsDragging NOTIFY isDraggingChanged)
@@ -111,8 +110,6 @@ public:
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void switchEpisodeAt(int index);
-    // One name without building the list: views of long lists ask per visible tile.
-    Q_INVOKABLE QString episodeNameAt(int index) const;
     Q_INVOKABLE void selectResolution(int id);
     Q_INVOKABLE void selectRate(const QString& rate);
     Q_INVOKABLE void startPictureInPicture();
@@ -160,6 +157,7 @@ public:
     // Derived.
     std::optional<VideoPlayUrls> previewPlayUrl() const;
     QList<VideoPlayUrls> playList() const;
+    EpisodeListModel* episodes() { return &m_episodes; }
     std::optional<VideoPlayUrls> currentPlayUrl() const;
     int currentIndex() const;
     QList<VideoPlayUrlResource> resolutions() const;
@@ -179,7 +177,10 @@ Q_SIGNALS:
     void loadingChanged();
     void videoInfoChanged();
     void videoCommentChanged();
+    // The list itself (entries, names, the preview); not a change of the current episode.
     void playListChanged();
+    // The current episode or what is known of it (marks, resources).
+    void currentEpisodeChanged();
     void currentPlayUrlIdChanged();
     void resolutionsChanged();
     void currentResolutionChanged();
@@ -249,13 +250,12 @@ private:
     QVariantList recommendsForView() const;
     QVariantList commentsForView() const;
     int commentTotal() const { return static_cast<int>(m_videoComment.total); }
-    QVariantList playListForView() const;
-    QStringList episodeNames() const;
-    int episodeCount() const;
+    void syncEpisodes();
     bool hasPreview() const;
     QVariantList resolutionsForView() const;
     void setSettingCustomSkipTag(bool v);
 
+    EpisodeListModel m_episodes;
     PlayerFactory m_factory;
     mutable std::unique_ptr<Player> m_player;
     Environment m_env;

@@ -5,6 +5,7 @@ import Velmoro
 // Every entry of the play list over the right edge of the video, four per row.
 Rectangle {
     id: panel
+    objectName: "episodePanel"
     required property PlayerCoreController controller
     required property ControlsMenu logic
     width: 330
@@ -25,26 +26,27 @@ Rectangle {
         clip: true
         cellWidth: (width + 8) / 4 - 0.01
         cellHeight: 48
-        model: panel.controller.playList
+        model: panel.controller.episodes
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
-            required property var modelData
+            id: tile
+            required property string name
+            required property bool current
             required property int index
             width: grid.cellWidth; height: grid.cellHeight
-            readonly property bool current: modelData.vurlId === panel.controller.currentPlayUrlId
             Rectangle {
                 width: parent.width - 8; height: 40
                 radius: 4
-                color: current ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.06)
-                border.width: current ? 1 : 0
+                color: tile.current ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.06)
+                border.width: tile.current ? 1 : 0
                 border.color: Theme.accent
                 Text {
                     anchors.fill: parent; anchors.margins: 4
                     horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
-                    text: modelData.name
+                    text: tile.name
                     font.pixelSize: 14
-                    color: current || tileArea.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.6)
+                    color: tile.current || tileArea.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.6)
                 }
                 MouseArea {
                     id: tileArea
@@ -52,7 +54,7 @@ Rectangle {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onEntered: panel.logic.menuEntered()
-                    onClicked: panel.controller.switchEpisodeAt(index)
+                    onClicked: panel.controller.switchEpisodeAt(tile.index)
                 }
             }
         }

@@ -12,7 +12,7 @@ Item {
     readonly property int tileWidth: controller ? controller.episodeTileWidth : 80
     readonly property int columns: Math.max(1, VideoPlayerController.episodeColumns(width, tileWidth))
     // Names are asked per built tile: reading the controller's whole list is costly at 2000 entries.
-    readonly property int count: controller ? controller.episodeCount : 0
+    readonly property int count: controller ? controller.episodes.count : 0
     readonly property int currentIndex: controller ? controller.currentIndex : -1
     readonly property int pitch: 62 // 52 high tiles, 10 apart
     readonly property int rows: Math.ceil(count / columns)
@@ -50,7 +50,9 @@ Item {
                 anchors.fill: parent; anchors.margins: 6
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight
-                text: grid.controller && parent.visible ? grid.controller.episodeNameAt(parent.entryIndex) : ""
+                // Re-read with every new list (the revision), not on a change of the current episode.
+                text: grid.controller && parent.visible
+                      ? (grid.controller.episodes.revision, grid.controller.episodes.nameAt(parent.entryIndex)) : ""
                 font.pixelSize: 14
                 color: parent.current ? Theme.accent
                                       : grid.hoveredIndex === parent.entryIndex ? Qt.rgba(0x2F / 255, 0xE6 / 255, 0xAF / 255, 0.5)
