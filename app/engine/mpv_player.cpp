@@ -57,6 +57,9 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "osc", "no");
     mpv_set_option_string(m_mpv, "ytdl", "no");
     mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
+    // Not SDL: its audio start-up is not thread-safe, and several players (the short-video
+    // view, ads) start at once; on a machine without the others it hung one player's start.
+    mpv_set_option_string(m_mpv, "ao", "pipewire,pulse,alsa,jack");
     // Subtitles: white on translucent black (an opaque box in libass terms, with the colour's own
     // alpha), a little padding around the text; sizes and margins follow the view (applySubtitleLayout).
     mpv_set_option_string(m_mpv, "sub-color", "#FFFFFFFF");
