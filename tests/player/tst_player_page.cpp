@@ -77,6 +77,15 @@ class TestPlayerPage : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
+    // The page built and showing video "v9", loaded.
+    void openVideo(QQmlEngine& engine, QQuickWindow& window, std::unique_ptr<QObject>& object) {
+        buildPage(engine, window, object);
+        if (QTest::currentTestFailed()) return;
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
+        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
+        QTRY_VERIFY(!VideoPlayerController::to().loading());
+    }
+
 private slots:
     void initTestCase() {
         auto storage = std::make_unique<StorageService>();
@@ -166,12 +175,10 @@ private slots:
         QQmlEngine engine;
         QQuickWindow window;
         std::unique_ptr<QObject> object;
-        buildPage(engine, window, object);
+        openVideo(engine, window, object);
+        if (QTest::currentTestFailed()) return;
         auto* page = qobject_cast<QQuickItem*>(object.get());
         VideoPlayerController& vc = VideoPlayerController::to();
-        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
-        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
-        QTRY_VERIFY(!vc.loading());
         vc.requestVideoControlsFocus();
         QQuickItem* view = vc.pageFocusItem();
         QVERIFY(view);
@@ -202,12 +209,10 @@ private slots:
         QQmlEngine engine;
         QQuickWindow window;
         std::unique_ptr<QObject> object;
-        buildPage(engine, window, object);
+        openVideo(engine, window, object);
+        if (QTest::currentTestFailed()) return;
         auto* page = qobject_cast<QQuickItem*>(object.get());
         VideoPlayerController& vc = VideoPlayerController::to();
-        RootController::to().selectVideoPlayer(QVariantMap{{"id", "v9"}, {"name", "星河"}, {"entrance", "test"}});
-        QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
-        QTRY_VERIFY(!vc.loading());
         // The visible panel (a closed one may still wait for its deletion).
         const auto openPanel = [&]() -> QQuickItem* {
             vc.setShowEpisodeMask(true);
