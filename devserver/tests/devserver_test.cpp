@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -736,19 +737,26 @@ void testStateAndLog()
     Json comments = again.post("/Resource/VodComment", {{"vod_id", vodId}, {"pageSize", 500}, {"page", 1}}).data()["list"];
     CHECK(!comments.empty() && comments[0]["content"] == "好看");
 
-    // The request log: one JSON object per line, never the whole token.
-    std::ifstream log(dir / "requests.log");
-    std::string line;
-    int lines = 0;
+    // The request log: one JSON object per line, never the whole token. A request's line is
+    // written once its answer has gone out, so the last ones may still be on their way.
+    std::vector<std::string> logged;
+    for (int attempt = 0; attempt < 100 && logged.size() < 6; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        logged.clear();
+        std::ifstream log(dir / "requests.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        // Whole lines only: one may be half written.
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            logged.push_back(text.substr(start, end - start));
+    }
     bool sawToken = false;
-    while (std::getline(log, line)) {
+    for (const std::string& line : logged) {
         Json j = Json::parse(line, nullptr, false);
         CHECK(j.is_object() && j.contains("port") && j.contains("path") && j.contains("time") && j.contains("headers"));
         CHECK(line.find(token) == std::string::npos);
         sawToken = sawToken || (j["headers"].contains("token"));
-        ++lines;
     }
-    CHECK(lines >= 6);
+    CHECK(logged.size() >= 6);
     CHECK(sawToken);
 }
 
