@@ -520,9 +520,13 @@ private Q_SLOTS:
         ConfigService& config = putConfig();
         test::await(config.enterApp());
         QTRY_VERIFY(count(QStringLiteral("/index/v1App")) == 1); // entering has run its course
-        QTest::qWait(50);
-        QCOMPARE(count(QStringLiteral("/Pc/Config/getUserConfig")), asked);
-        if (!asked) return;
+        if (!asked) {
+            QTest::qWait(50);
+            QCOMPARE(count(QStringLiteral("/Pc/Config/getUserConfig")), 0);
+            return;
+        }
+        // The sync runs beside the other steps: on a busy machine it may come last.
+        QTRY_COMPARE(count(QStringLiteral("/Pc/Config/getUserConfig")), 1);
         for (const test::HttpRequest& r : m_server->requests())
             if (r.path == "/Pc/Config/getUserConfig") QCOMPARE(r.headers.value("token"), storedToken.toUtf8());
         QTRY_COMPARE(prefs.userConfig(), UserConfig{}.withAutoSkip(false));
