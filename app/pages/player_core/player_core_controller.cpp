@@ -41,7 +41,8 @@ SensorEventService* sensors() { return Registry::find<SensorEventService>(); }
 PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* parent)
     : QObject(parent)
     , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
-    QQmlEngine::setObjectOwnership(&m_episodes, QQmlEngine::CppOwnership);
+    for (QObject* model : std::initializer_list<QObject*>{&m_episodes, &m_recommends, &m_comments})
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     m_completionTimer.setSingleShot(true);
     m_completionTimer.setInterval(kCompletionDebounceMs);
     connect(&m_completionTimer, &QTimer::timeout, this, [this] {
@@ -702,6 +703,12 @@ void PlayerCoreController::setLoading(bool v) {
 
 void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
     m_videoInfo = std::move(info);
+    QList<QVariantList> recommends;
+    if (m_videoInfo)
+        for (const RecommendVod& r : m_videoInfo->recommendVod)
+            recommends.append({r.vodName.value_or(QString()), r.vodPic.value_or(QString()), r.vodScroe.value_or(QString()),
+                               r.vodContinu.value_or(QString())});
+    m_recommends.setRows(std::move(recommends));
     // Information that arrives after its video's episode opened (the list answered first).
     if (m_videoInfo && m_openedEpisode && m_openedLoad == m_loadGeneration) m_openedVod = m_videoInfo->vodInfo;
     emit videoInfoChanged();
@@ -714,6 +721,13 @@ void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
 
 void PlayerCoreController::setVideoComment(VideoComment comment) {
     m_videoComment = std::move(comment);
+    QList<QVariantList> comments;
+    for (const VideoCommentList& c : m_videoComment.list) {
+        const VideoCommentUser user = c.appUser.value_or(VideoCommentUser());
+        comments.append({user.formatUserName(), user.pic.value_or(QString()), c.content.value_or(QString()),
+                         c.addDate.value_or(QString()), c.like.value_or(QStringLiteral("0"))});
+    }
+    m_comments.setRows(std::move(comments));
     emit videoCommentChanged();
 }
 
@@ -800,51 +814,29 @@ void PlayerCoreController::setFullscreenFocusItem(QQuickItem* item) {
 
 // ---- views ----
 
-QVariantMap PlayerCoreController::videoInfoForView() const {
-    if (!m_videoInfo || !m_videoInfo->vodInfo) return {};
+VideoInfoView PlayerCoreController::videoInfoForView() const {
+    VideoInfoView view;
+    if (!m_videoInfo || !m_videoInfo->vodInfo) return view;
     const VodInfo& v = *m_videoInfo->vodInfo;
-    QVariantMap map{{QStringLiteral("vodName"), v.vodName.value_or(QString())},
-                    {QStringLiteral("vodTitle"), v.vodTitle.value_or(QString())},
-                    {QStringLiteral("vodScroe"), v.vodScroe.value_or(QString())},
-                    {QStringLiteral("pic"), v.pic.value_or(QString())},
-                    {QStringLiteral("vodAddtime"), v.vodAddtime.value_or(QString())},
-                    {QStringLiteral("vodDirector"), v.vodDirector.value_or(QString())},
-                    {QStringLiteral("vodActor"), v.vodActor.value_or(QString())},
-                    {QStringLiteral("vodUseContent"), v.vodUseContent.value_or(QString())},
-                    {QStringLiteral("videoTag"), v.videoTag}};
+    view.name = v.vodName.value_or(QString());
+    view.title = v.vodTitle.value_or(QString());
+    view.score = v.vodScroe.value_or(QString());
+    view.poster = v.pic.value_or(QString());
+    view.addedAt = v.vodAddtime.value_or(QString());
+    view.director = v.vodDirector.value_or(QString());
+    view.actors = v.vodActor.value_or(QString());
+    view.summary = v.vodUseContent.value_or(QString());
+    for (const QString& tag : v.videoTag)
+        if (!tag.isEmpty()) view.tags << tag;
     if (v.uploader) {
         const QString name = v.uploader->username.value_or(QString());
         const qint64 vip = v.uploader->vip.value_or(0);
-        map.insert(QStringLiteral("uploader"),
-                   QVariantMap{{QStringLiteral("pic"), v.uploader->pic.value_or(QString())},
-                               {QStringLiteral("name"), name.isEmpty() ? QString() : trText("Velmoro") + QLatin1Char('-') + name},
-                               {QStringLiteral("badge"), vip > 0 ? QStringLiteral("LV") + QString::number(vip) : QString()}});
+        view.hasUploader = true;
+        view.uploader.pic = v.uploader->pic.value_or(QString());
+        view.uploader.name = name.isEmpty() ? QString() : trText("Velmoro") + QLatin1Char('-') + name;
+        view.uploader.badge = vip > 0 ? QStringLiteral("LV") + QString::number(vip) : QString();
     }
-    return map;
-}
-
-QVariantList PlayerCoreController::recommendsForView() const {
-    QVariantList out;
-    if (!m_videoInfo) return out;
-    for (const RecommendVod& r : m_videoInfo->recommendVod)
-        out << QVariantMap{{QStringLiteral("vodName"), r.vodName.value_or(QString())},
-                           {QStringLiteral("vodPic"), r.vodPic.value_or(QString())},
-                           {QStringLiteral("vodScroe"), r.vodScroe.value_or(QString())},
-                           {QStringLiteral("vodContinu"), r.vodContinu.value_or(QString())}};
-    return out;
-}
-
-QVariantList PlayerCoreController::commentsForView() const {
-    QVariantList out;
-    for (const VideoCommentList& c : m_videoComment.list) {
-        const VideoCommentUser user = c.appUser.value_or(VideoCommentUser());
-        out << QVariantMap{{QStringLiteral("name"), user.formatUserName()},
-                           {QStringLiteral("pic"), user.pic.value_or(QString())},
-                           {QStringLiteral("content"), c.content.value_or(QString())},
-                           {QStringLiteral("addDate"), c.addDate.value_or(QString())},
-                           {QStringLiteral("like"), c.like.value_or(QStringLiteral("0"))}};
-    }
-    return out;
+    return view;
 }
 
 void PlayerCoreController::syncEpisodes() {

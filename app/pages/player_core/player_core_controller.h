@@ -6,6 +6,7 @@
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/player_core/episode_list_model.h"
+#include "pages/player_core/player_view_types.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -34,9 +35,11 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString vodId READ vodId NOTIFY videoInfoChanged)
     Q_PROPERTY(bool hasVideoInfo READ hasVideoInfo NOTIFY videoInfoChanged)
-    Q_PROPERTY(QVariantMap videoInfo READ videoInfoForView NOTIFY videoInfoChanged)
-    Q_PROPERTY(QVariantList recommends READ recommendsForView NOTIFY videoInfoChanged)
-    Q_PROPERTY(QVariantList comments READ commentsForView NOTIFY videoCommentChanged)
+    Q_PROPERTY(velmoro::VideoInfoView videoInfo READ videoInfoForView NOTIFY videoInfoChanged)
+    // Roles: name, poster, score, update (how far the series is).
+    Q_PROPERTY(velmoro::RecordListModel* recommends READ recommends CONSTANT)
+    // Roles: author, avatar, content, date, likes.
+    Q_PROPERTY(velmoro::RecordListModel* comments READ comments CONSTANT)
     Q_PROPERTY(int commentTotal READ commentTotal NOTIFY videoCommentChanged)
     // [{vurlId, name}] in play order, the preview first.
     Q_PROPERTY(velmoro::EpisodeListModel* episodes READ episodes CONSTANT)
@@ -246,9 +249,9 @@ private:
     void resetPlayerData();
     void reportViewEvent();
     QJsonObject baseEventProperties() const;
-    QVariantMap videoInfoForView() const;
-    QVariantList recommendsForView() const;
-    QVariantList commentsForView() const;
+    VideoInfoView videoInfoForView() const;
+    RecordListModel* recommends() { return &m_recommends; }
+    RecordListModel* comments() { return &m_comments; }
     int commentTotal() const { return static_cast<int>(m_videoComment.total); }
     void syncEpisodes();
     bool hasPreview() const;
@@ -256,6 +259,8 @@ private:
     void setSettingCustomSkipTag(bool v);
 
     EpisodeListModel m_episodes;
+    RecordListModel m_recommends{{"name", "poster", "score", "update"}};
+    RecordListModel m_comments{{"author", "avatar", "content", "date", "likes"}};
     PlayerFactory m_factory;
     mutable std::unique_ptr<Player> m_player;
     Environment m_env;

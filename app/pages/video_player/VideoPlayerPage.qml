@@ -94,7 +94,7 @@ PlayerControllerScope {
         Item { Layout.preferredWidth: 24 }
         ActionLabel { text: Tr.t("反馈"); onTapped: page.vc.onFeedback() }
         Item { Layout.fillWidth: true }
-        Uploader { uploader: page.vc.videoInfo.uploader; pending: page.vc.loading }
+        Uploader { uploader: page.vc.videoInfo.hasUploader ? page.vc.videoInfo.uploader : null; pending: page.vc.loading }
         Item { Layout.preferredWidth: 24 }
     }
     // The uploader's round avatar, name and level; shimmering placeholders while there is none.

@@ -6,7 +6,7 @@ import Velmoro
 ColumnLayout {
     id: list
     required property PlayerCoreController controller
-    visible: controller.recommends.length > 0
+    visible: controller.recommends.count > 0
     spacing: 0
 
     Text { text: Tr.t("猜你喜欢"); color: "white"; font.pixelSize: 22; font.weight: Font.Medium }
@@ -14,15 +14,19 @@ ColumnLayout {
     Repeater {
         model: list.controller.recommends
         RowLayout {
-            required property var modelData
+            id: row
+            required property string name
+            required property string poster
+            required property string score
+            required property string update
             required property int index
             Layout.fillWidth: true
             Layout.bottomMargin: 15
             spacing: 15
             NetImageCached {
                 Layout.preferredWidth: 105; Layout.preferredHeight: 150
-                url: modelData.vodPic
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(index) }
+                url: row.poster
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(row.index) }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -30,17 +34,17 @@ ColumnLayout {
                 spacing: 12
                 Text {
                     Layout.fillWidth: true; wrapMode: Text.Wrap
-                    text: modelData.vodName; font.pixelSize: 16; font.weight: Font.Medium
+                    text: row.name; font.pixelSize: 16; font.weight: Font.Medium
                     color: nameArea.containsMouse ? Theme.accent : "white"
-                    MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(index) }
+                    MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(row.index) }
                 }
                 RowLayout {
-                    visible: modelData.vodContinu.length > 0 && modelData.vodContinu !== "0"
+                    visible: row.update.length > 0 && row.update !== "0"
                     spacing: 6
                     Text { text: Tr.t("更新"); color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 13 }
-                    Text { text: modelData.vodContinu; color: "white"; font.pixelSize: 13 }
+                    Text { text: row.update; color: "white"; font.pixelSize: 13 }
                 }
-                Text { text: modelData.vodScroe + Tr.t("分"); color: "#FF9F1A"; font.pixelSize: 13; font.weight: Font.Medium }
+                Text { text: row.score + Tr.t("分"); color: "#FF9F1A"; font.pixelSize: 13; font.weight: Font.Medium }
             }
         }
     }
