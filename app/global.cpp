@@ -112,11 +112,7 @@ QCoro::Task<> Global::initWindow() {
 QCoro::Task<> Global::getPutServices() {
     co_await putService<StorageService>();
     co_await putService<CrashReporterService>();
-    // From here on uncaught errors also go to the crash file; the guard itself knows no services.
-    CrashGuard::setRecorder([earlier = CrashGuard::currentRecorder()](const QString& error, const QString& stack) {
-        if (earlier) earlier(error, stack);
-        if (CrashReporterService::isRegistered()) CrashReporterService::to().saveCrashEvent({}, error, stack);
-    });
+    connectCrashReporter();
     co_await putService<ConfigService>();
     co_await putService<LocalizationService>();
     co_await putService<SensorEventService>();
@@ -125,6 +121,13 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<FullscreenService>();
     Registry::put<UlogService>(std::make_unique<UlogService>());
     co_await putService<WebViewService>();
+}
+
+void Global::connectCrashReporter() {
+    CrashGuard::setRecorder([earlier = CrashGuard::currentRecorder()](const QString& error, const QString& stack) {
+        if (earlier) earlier(error, stack);
+        if (CrashReporterService::isRegistered()) CrashReporterService::to().saveCrashEvent({}, error, stack);
+    });
 }
 
 void Global::registerSessionSteps() {

@@ -15,6 +15,9 @@ public:
     static QCoro::Task<> initWindow();
     static QCoro::Task<> getPutServices();
     static void getPut();
+    // Uncaught errors also go to the crash file from here on (the guard knows no services);
+    // a recorder set before keeps receiving them.
+    static void connectCrashReporter();
     // What sign-in and sign-out do to the per-user history and playback preferences.
     static void registerSessionSteps();
     // What entering the application starts besides its own steps (the preference sync).

@@ -2,6 +2,7 @@
 #include "common/services/crash_reporter_service.h"
 #include "common/services/sensor_event_service.h"
 #include "crash_guard.h"
+#include "global.h"
 #include "services_fixture.h"
 
 #include <QCoro/QCoroTimer>
@@ -386,8 +387,11 @@ private Q_SLOTS:
         test::await(reporter->init());
         const QString path = reporter->filePath();
         Registry::put(std::move(reporter));
+        CrashGuard::setRecorder({});
+        Global::connectCrashReporter(); // as start-up does
         CrashGuard::run([] { throw std::runtime_error("boom"); });
         CrashGuard::run([] { throw ApiException("请求失败"); });
+        CrashGuard::setRecorder({});
         const QJsonArray events = QJsonDocument::fromJson(readFile(path)).array();
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().toObject().value(QStringLiteral("errorMessage")).toString(), QStringLiteral("boom"));
