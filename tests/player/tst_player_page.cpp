@@ -77,6 +77,13 @@ class TestPlayerPage : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
+    // What a page test holds while the page is up.
+    struct OpenedPage {
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QObject> object;
+    };
+
     // The page built and showing video "v9", loaded.
     void openVideo(QQmlEngine& engine, QQuickWindow& window, std::unique_ptr<QObject>& object) {
         buildPage(engine, window, object);
@@ -172,12 +179,10 @@ private slots:
     // A recommendation reloads the page in place: the player view hides while the new video
     // loads, and the keyboard shortcuts work again once it shows, without a click on the video.
     void shortcutsWorkAfterAnInPageReload() {
-        QQmlEngine engine;
-        QQuickWindow window;
-        std::unique_ptr<QObject> object;
-        openVideo(engine, window, object);
+        OpenedPage opened;
+        openVideo(opened.engine, opened.window, opened.object);
         if (QTest::currentTestFailed()) return;
-        auto* page = qobject_cast<QQuickItem*>(object.get());
+        auto* page = qobject_cast<QQuickItem*>(opened.object.get());
         VideoPlayerController& vc = VideoPlayerController::to();
         vc.requestVideoControlsFocus();
         QQuickItem* view = vc.pageFocusItem();
@@ -185,7 +190,7 @@ private slots:
         QTRY_VERIFY(view->hasActiveFocus());
         const auto spaceToggles = [&] {
             const bool before = m_player->playing();
-            QTest::keyClick(&window, Qt::Key_Space);
+            QTest::keyClick(&opened.window, Qt::Key_Space);
             return m_player->playing() != before;
         };
         QVERIFY(spaceToggles());
@@ -206,12 +211,10 @@ private slots:
 
     // The episode panel over the video keeps its tiles on a switch: only the current mark moves.
     void episodePanelKeepsItsTilesOnASwitch() {
-        QQmlEngine engine;
-        QQuickWindow window;
-        std::unique_ptr<QObject> object;
-        openVideo(engine, window, object);
+        OpenedPage opened;
+        openVideo(opened.engine, opened.window, opened.object);
         if (QTest::currentTestFailed()) return;
-        auto* page = qobject_cast<QQuickItem*>(object.get());
+        auto* page = qobject_cast<QQuickItem*>(opened.object.get());
         VideoPlayerController& vc = VideoPlayerController::to();
         // The visible panel (a closed one may still wait for its deletion).
         const auto openPanel = [&]() -> QQuickItem* {
