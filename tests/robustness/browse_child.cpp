@@ -35,10 +35,16 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -54,6 +60,61 @@ qint64 runQueueDelayNs() {
     return fields.size() > 1 ? fields[1].toLongLong() : 0;
 }
 
+// VELMORO_GAP_STACKS=1: while the GUI thread is late by more than 50 ms, a watcher thread makes it
+// print its stack every 20 ms (stderr, "GAP-STACK"), to tell what holds it. A diagnosis only: a
+// stack taken inside the dynamic loader (a library being opened) can hang the child.
+class GapSampler {
+public:
+    static GapSampler& instance() {
+        static GapSampler* s = new GapSampler;
+        return *s;
+    }
+    void beat() { m_last.store(nowNs(), std::memory_order_relaxed); }
+    void start() {
+        if (qEnvironmentVariableIntValue("VELMORO_GAP_STACKS") != 1 || m_running) return;
+        m_running = true;
+        m_gui = pthread_self();
+        void* warm[1];
+        backtrace(warm, 1); // loads the unwinder now, not inside the handler
+        struct sigaction sa = {};
+        sa.sa_handler = &GapSampler::onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGUSR2, &sa, nullptr);
+        beat();
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const qint64 late = (nowNs() - m_last.load(std::memory_order_relaxed)) / 1000000;
+                if (late > 50) {
+                    m_late.store(late);
+                    pthread_kill(m_gui, SIGUSR2);
+                }
+            }
+        }).detach();
+    }
+
+private:
+    static qint64 nowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static void onSignal(int) {
+        char head[64];
+        const int n = std::snprintf(head, sizeof head, "GAP-STACK late %lld ms\n",
+                                    static_cast<long long>(instance().m_late.load()));
+        if (n > 0) (void)!write(2, head, static_cast<size_t>(n));
+        void* frames[48];
+        backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
+        (void)!write(2, "GAP-END\n", 8);
+    }
+
+    std::atomic<qint64> m_last{0};
+    std::atomic<qint64> m_late{0};
+    pthread_t m_gui{};
+    bool m_running = false;
+};
+
 // Ticks every 10 ms on the GUI thread and keeps the longest time the loop did not turn.
 class Heartbeat {
 public:
@@ -64,6 +125,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
     void start() {
+        GapSampler::instance().start();
         m_clock.start();
         m_last = -1;
         m_timer.start();
@@ -79,6 +141,7 @@ public:
 
 private:
     void tick() {
+        GapSampler::instance().beat();
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 delay = runQueueDelayNs();
         if (m_last >= 0) {

@@ -49,10 +49,27 @@ Column {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: shelf.session.videos
-            delegate: CategoryItemCard {
+            // Cards are built between frames: a page of shelves built at once held the window still.
+            delegate: Item {
+                id: slot
                 required property var modelData
-                video: modelData
-                onClicked: CategoryController.onClickItem(modelData.sessionIndex, modelData.videoIndex)
+                width: 166
+                height: 305
+                Rectangle {
+                    width: 166; height: 240; radius: 6
+                    color: Qt.rgba(1, 1, 1, 0.05)
+                    visible: card.status !== Loader.Ready
+                }
+                Loader {
+                    id: card
+                    asynchronous: true
+                    sourceComponent: Component {
+                        CategoryItemCard {
+                            video: slot.modelData
+                            onClicked: CategoryController.onClickItem(slot.modelData.sessionIndex, slot.modelData.videoIndex)
+                        }
+                    }
+                }
             }
             readonly property real maxExtent: Math.max(0, contentWidth - width)
             NumberAnimation { id: rowScroll; target: row; property: "contentX"; duration: 300; easing.type: Easing.InOutQuad }

@@ -44,13 +44,31 @@ Column {
         columnSpacing: DiscoverGrid.spacing
         Repeater {
             model: module.sectionData ? module.sectionData.items : []
-            delegate: DiscoverCard {
+            // Cards are built between frames, a few at a time: a whole board built at once held the
+            // window still for a moment when the answer came.
+            delegate: Item {
+                id: slot
                 required property var modelData
                 width: DiscoverGrid.cardWidth(parent ? parent.width : 0)
                 height: width / DiscoverGrid.aspect
-                item: modelData
-                rankStyle: modelData.rankStyle
-                cardIndex: modelData.cardIndex
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: Theme.surface
+                    visible: card.status !== Loader.Ready
+                }
+                Loader {
+                    id: card
+                    anchors.fill: parent
+                    asynchronous: true
+                    sourceComponent: Component {
+                        DiscoverCard {
+                            item: slot.modelData
+                            rankStyle: slot.modelData.rankStyle
+                            cardIndex: slot.modelData.cardIndex
+                        }
+                    }
+                }
             }
         }
     }

@@ -50,7 +50,8 @@ ColumnLayout {
     Item { Layout.preferredHeight: 40 }
     Repeater {
         model: block.controller.comments
-        RowLayout {
+        // Rows are built between frames: a page of comments built at once held the window still.
+        delegate: Loader {
             id: comment
             required property string author
             required property string avatar
@@ -59,24 +60,27 @@ ColumnLayout {
             required property string likes
             Layout.fillWidth: true
             Layout.bottomMargin: 40
-            spacing: 16
-            Rectangle {
-                Layout.preferredWidth: 48; Layout.preferredHeight: 48; Layout.alignment: Qt.AlignTop
-                radius: 24; color: Theme.surfaceRaised; clip: true
-                Image { anchors.fill: parent; source: comment.avatar; fillMode: Image.PreserveAspectCrop; asynchronous: true }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 0
-                Text { text: comment.author; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 16 }
-                Item { Layout.preferredHeight: 12 }
-                Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
-                Item { Layout.preferredHeight: 15 }
-                RowLayout {
+            asynchronous: true
+            sourceComponent: RowLayout {
+                spacing: 16
+                Rectangle {
+                    Layout.preferredWidth: 48; Layout.preferredHeight: 48; Layout.alignment: Qt.AlignTop
+                    radius: 24; color: Theme.surfaceRaised; clip: true
+                    Image { anchors.fill: parent; source: comment.avatar; fillMode: Image.PreserveAspectCrop; asynchronous: true }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 0
-                    Text { text: comment.date; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
-                    Item { Layout.preferredWidth: 140 }
-                    Text { text: "👍 " + comment.likes; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                    Text { text: comment.author; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 16 }
+                    Item { Layout.preferredHeight: 12 }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                    Item { Layout.preferredHeight: 15 }
+                    RowLayout {
+                        spacing: 0
+                        Text { text: comment.date; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                        Item { Layout.preferredWidth: 140 }
+                        Text { text: "👍 " + comment.likes; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                    }
                 }
             }
         }
