@@ -20,6 +20,7 @@ enum Observed : uint64_t {
     kPause = 1, kIdle, kTimePos, kDuration, kSpeed, kVolume, kPausedForCache, kCacheTime, kEof, kPlaylist,
     kPreloadedHook,
     kWidth, kHeight,
+    kSubtitleLayout, // the reply to the last of the subtitle layout's properties
 };
 
 qint64 toMs(double seconds) { return static_cast<qint64>(std::llround(seconds * 1000.0)); }
@@ -189,10 +190,11 @@ void MpvPlayer::applySubtitleLayout() {
     double padding = kPaddingPx * unitsPerPixel;
     int64_t sides = std::clamp<int64_t>(std::lround(kSidePx * unitsPerPixel), 0, 300);
     int64_t bottom = std::clamp<int64_t>(std::lround(m_subtitleBottomMargin * unitsPerPixel), 0, 600);
+    if (m_output) m_output->holdRedraws(true);
     mpv_set_property_async(m_mpv, 0, "sub-font-size", MPV_FORMAT_DOUBLE, &fontSize);
     mpv_set_property_async(m_mpv, 0, "sub-border-size", MPV_FORMAT_DOUBLE, &padding);
     mpv_set_property_async(m_mpv, 0, "sub-margin-x", MPV_FORMAT_INT64, &sides);
-    mpv_set_property_async(m_mpv, 0, "sub-margin-y", MPV_FORMAT_INT64, &bottom);
+    mpv_set_property_async(m_mpv, kSubtitleLayout, "sub-margin-y", MPV_FORMAT_INT64, &bottom);
 }
 
 // There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
@@ -262,6 +264,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         }
         break;
     }
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        // The whole layout applies: a paused picture is drawn again with it.
+        if (event.reply_userdata == kSubtitleLayout && m_output) m_output->holdRedraws(false);
+        break;
     case MPV_EVENT_HOOK: {
         const auto* hook = static_cast<const mpv_event_hook*>(event.data);
         if (event.reply_userdata == kPreloadedHook) chooseSubtitleTrack();

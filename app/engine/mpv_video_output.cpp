@@ -1,12 +1,21 @@
 #include "engine/mpv_video_output.h"
 
+#include "engine/frame_pool.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QOpenGLFunctions>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QQuickWindow>
+#include <QSemaphore>
+#include <QThread>
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace velmoro {
 namespace {
@@ -34,64 +43,211 @@ bool MpvVideoOutput::openGlAvailable() {
     return available;
 }
 
-MpvVideoOutput::MpvVideoOutput(mpv_handle* mpv, QObject* parent) : VideoOutput(parent) {
-    int advanced = 0; // without advanced control mpv renders on every update by itself
-    if (openGlAvailable()) {
-        m_gl = std::make_unique<QOpenGLContext>();
-        m_gl->setShareContext(QOpenGLContext::globalShareContext());
-        m_gl->setFormat(QOpenGLContext::globalShareContext()->format());
-        m_surface = std::make_unique<QOffscreenSurface>();
-        m_surface->setFormat(m_gl->format());
-        m_surface->create();
-        if (!m_gl->create() || !m_gl->makeCurrent(m_surface.get())) {
-            qCWarning(lcOutput) << "OpenGL context failed; using the software renderer";
-            m_gl.reset();
-        } else {
-            mpv_opengl_init_params init{&getProcAddress, m_gl.get()};
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-                {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                {MPV_RENDER_PARAM_INVALID, nullptr}};
-            if (mpv_render_context_create(&m_render, mpv, params) < 0) {
-                qCWarning(lcOutput) << "mpv OpenGL render context failed; using the software renderer";
-                m_render = nullptr;
-                m_gl->doneCurrent();
+// The thread that owns the render context: every render-API call happens here, and it makes no
+// other libmpv call (the render API forbids blocking calls on the rendering thread).
+class MpvVideoOutput::Renderer : public QThread {
+public:
+    Renderer(MpvVideoOutput* output, mpv_handle* mpv, bool gl) : m_output(output), m_mpv(mpv) {
+        if (gl) {
+            m_gl = std::make_unique<QOpenGLContext>();
+            m_gl->setShareContext(QOpenGLContext::globalShareContext());
+            m_gl->setFormat(QOpenGLContext::globalShareContext()->format());
+            // Surfaces are made on the GUI thread; the context is used only on this one.
+            m_surface = std::make_unique<QOffscreenSurface>();
+            m_surface->setFormat(m_gl->format());
+            m_surface->create();
+            if (!m_gl->create()) {
+                qCWarning(lcOutput) << "OpenGL context failed; using the software renderer";
                 m_gl.reset();
+            } else {
+                m_gl->moveToThread(this);
             }
         }
+        setObjectName(QStringLiteral("video output"));
+        start();
+        m_created.acquire(); // the render context must exist before the player opens anything
     }
-    if (!m_render) {
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_render, mpv, params) < 0) {
-            qCWarning(lcOutput) << "mpv software render context failed";
-            m_render = nullptr;
-            return;
+
+    ~Renderer() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        wait();
+    }
+
+    bool usesGl() const { return m_gl != nullptr && m_render; }
+    bool ok() const { return m_render != nullptr; }
+
+    void setVideoSize(QSize size) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_videoSize = size;
+            m_redraw = true;
+        }
+        m_wake.notify_one();
+    }
+    // Draws the current frame again (a new size while paused).
+    void redraw() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_redraw = true;
+        }
+        m_wake.notify_one();
+    }
+
+protected:
+    void run() override {
+        create();
+        m_created.release();
+        if (!m_render) return;
+        for (;;) {
+            bool redraw = false;
+            QSize videoSize;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || m_update || m_redraw; });
+                if (m_quit) break;
+                redraw = m_redraw && m_frames > 0;
+                m_update = m_redraw = false;
+                videoSize = m_videoSize;
+            }
+            const bool frame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+            if (frame || redraw) render(videoSize);
+        }
+        mpv_render_context_free(m_render);
+        m_render = nullptr;
+        if (m_gl) {
+            m_output->m_pool->endGl();
+            m_gl->doneCurrent();
+            m_gl.reset();
         }
     }
-    // Called on mpv's threads: hop to ours, once per burst.
-    mpv_render_context_set_update_callback(
-        m_render,
-        [](void* self) {
-            auto* out = static_cast<MpvVideoOutput*>(self);
-            if (out->m_updatePending.exchange(true)) return;
-            QMetaObject::invokeMethod(out, &MpvVideoOutput::onUpdate, Qt::QueuedConnection);
-        },
-        this);
+
+private:
+    void create() {
+        int advanced = 0; // without advanced control mpv renders on every update by itself
+        if (m_gl) {
+            if (!m_gl->makeCurrent(m_surface.get())) {
+                qCWarning(lcOutput) << "OpenGL context not usable; using the software renderer";
+                m_gl.reset();
+            } else {
+                mpv_opengl_init_params init{&getProcAddress, m_gl.get()};
+                mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                                             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+                                             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                             {MPV_RENDER_PARAM_INVALID, nullptr}};
+                if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+                    qCWarning(lcOutput) << "mpv OpenGL render context failed; using the software renderer";
+                    m_render = nullptr;
+                    m_gl->doneCurrent();
+                    m_gl.reset();
+                }
+            }
+        }
+        if (!m_render) {
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+                                         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+                qCWarning(lcOutput) << "mpv software render context failed";
+                m_render = nullptr;
+                return;
+            }
+        }
+        // Called on mpv's threads.
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void* self) {
+                auto* r = static_cast<Renderer*>(self);
+                {
+                    std::lock_guard lock(r->m_mutex);
+                    r->m_update = true;
+                }
+                r->m_wake.notify_one();
+            },
+            this);
+    }
+
+    // The size views show the picture at; the video's own (or a stand-in) when none does.
+    QSize renderSize(QSize videoSize) const {
+        const QSize target = m_output->m_pool->targetSize();
+        if (!target.isEmpty()) return target;
+        return videoSize.isValid() && !videoSize.isEmpty() ? videoSize : kFallbackSize;
+    }
+
+    void render(QSize videoSize) {
+        const QSize size = renderSize(videoSize);
+        FramePool& pool = *m_output->m_pool;
+        if (m_gl) {
+            const int buffer = pool.beginGl(size);
+            if (buffer < 0) return; // every buffer is in use: this frame is dropped
+            mpv_opengl_fbo fbo{static_cast<int>(pool.framebuffer(buffer)), size.width(), size.height(), 0};
+            // No flip: a native OpenGL texture in Qt Quick keeps OpenGL's bottom-up row order, so
+            // the frame must be stored the way OpenGL draws it (checked by tst_engine_view).
+            int flipY = 0;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_render(m_render, params) < 0) return;
+            pool.publishGl(buffer, ++m_frames);
+        } else {
+            // A new image each frame: views may still hold the previous one.
+            QImage frame(size, QImage::Format_RGBX8888);
+            int sw[2] = {size.width(), size.height()};
+            size_t stride = static_cast<size_t>(frame.bytesPerLine());
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sw},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_render(m_render, params) < 0) return;
+            pool.publishImage(std::move(frame), ++m_frames);
+        }
+        m_output->m_frames.store(m_frames);
+        if (!m_output->m_frameNotifyPending.exchange(true))
+            QMetaObject::invokeMethod(m_output, &MpvVideoOutput::onFrame, Qt::QueuedConnection);
+    }
+
+    MpvVideoOutput* m_output;
+    mpv_handle* m_mpv;
+    mpv_render_context* m_render = nullptr;
+    std::unique_ptr<QOpenGLContext> m_gl;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    QSemaphore m_created;
+    quint64 m_frames = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    bool m_update = false;
+    bool m_redraw = false;
+    QSize m_videoSize;
+};
+
+MpvVideoOutput::MpvVideoOutput(mpv_handle* mpv, QObject* parent)
+    : VideoOutput(parent), m_pool(std::make_shared<FramePool>()) {
+    m_renderer = std::make_unique<Renderer>(this, mpv, openGlAvailable());
+    m_gl = m_renderer->usesGl();
 }
 
 MpvVideoOutput::~MpvVideoOutput() {
-    if (m_gl) m_gl->makeCurrent(m_surface.get());
-    if (m_render) mpv_render_context_free(m_render);
-    m_fbo[0].reset();
-    m_fbo[1].reset();
-    if (m_gl) m_gl->doneCurrent();
+    m_renderer.reset(); // frees the render context, before the player's core goes
 }
 
-unsigned MpvVideoOutput::textureId() const {
-    return m_fbo[m_front] ? m_fbo[m_front]->texture() : 0;
+void MpvVideoOutput::onFrame() {
+    m_frameNotifyPending = false;
+    emit frameReady();
+}
+
+void MpvVideoOutput::redraw() {
+    if (m_redrawHolds == 0 && m_frames.load() > 0) m_renderer->redraw();
+}
+
+void MpvVideoOutput::holdRedraws(bool hold) {
+    m_redrawHolds = std::max(0, m_redrawHolds + (hold ? 1 : -1));
+    if (!hold) redraw();
 }
 
 void MpvVideoOutput::setVideoSize(QSize size) {
@@ -99,56 +255,8 @@ void MpvVideoOutput::setVideoSize(QSize size) {
     m_videoSize = size;
     emit videoSizeChanged();
     // A frame drawn before the size was known sits letterboxed in a stand-in target; paused,
-    // no next frame would replace it, so draw the current one again at the real size.
-    if (m_render && m_frames > 0 && size.isValid() && !size.isEmpty()) render();
-}
-
-void MpvVideoOutput::onUpdate() {
-    m_updatePending = false;
-    if (!m_render) return;
-    if (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) render();
-}
-
-void MpvVideoOutput::render() {
-    const QSize size = m_videoSize.isValid() && !m_videoSize.isEmpty() ? m_videoSize : kFallbackSize;
-    if (m_gl)
-        renderGl(size);
-    else
-        renderSoftware(size);
-    ++m_frames;
-    emit frameReady();
-}
-
-void MpvVideoOutput::renderGl(QSize size) {
-    if (!m_gl->makeCurrent(m_surface.get())) return;
-    // Two targets: the view samples the front one while the next frame goes to the back one.
-    const int back = 1 - m_front;
-    if (!m_fbo[back] || m_fbo[back]->size() != size)
-        m_fbo[back] = std::make_unique<QOpenGLFramebufferObject>(size);
-    mpv_opengl_fbo fbo{static_cast<int>(m_fbo[back]->handle()), size.width(), size.height(), 0};
-    // No flip: a native OpenGL texture in Qt Quick keeps OpenGL's bottom-up row order, so the
-    // frame must be stored the way OpenGL draws it (checked by tst_engine_view).
-    int flipY = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_render, params);
-    // The texture is read from Qt Quick's context: it must be complete before the view sees it.
-    m_gl->functions()->glFinish();
-    m_front = back;
-}
-
-void MpvVideoOutput::renderSoftware(QSize size) {
-    // A new image each frame: views may still hold the previous one.
-    QImage frame(size, QImage::Format_RGBX8888);
-    int sw[2] = {size.width(), size.height()};
-    size_t stride = static_cast<size_t>(frame.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sw},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) >= 0) m_image = std::move(frame);
+    // no next frame would replace it, so the current one is drawn again at the real size.
+    m_renderer->setVideoSize(size);
 }
 
 } // namespace velmoro

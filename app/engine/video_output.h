@@ -5,7 +5,11 @@
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace velmoro {
+
+class FramePool;
 
 // The picture of one player. It renders every frame itself, shown or not, so that a player
 // plays the same whether zero, one or several views show it.
@@ -16,11 +20,13 @@ class VideoOutput : public QObject {
 public:
     using QObject::QObject;
 
-    // Either an OpenGL texture shared with Qt Quick's contexts, or (software path) an image.
+    // Either OpenGL textures shared with Qt Quick's contexts, or (software path) images.
     virtual bool usesTexture() const = 0;
-    virtual unsigned textureId() const { return 0; }
-    virtual QImage image() const { return {}; }
     virtual QSize videoSize() const = 0;
+    // Where views take frames from; it outlives the output while a view holds a frame.
+    virtual std::shared_ptr<FramePool> framePool() const = 0;
+    // Draws the current picture again: a paused one at a view's new size or subtitle layout.
+    virtual void redraw() {}
     // Counts rendered frames; views compare it to skip unchanged frames.
     virtual quint64 frameNumber() const = 0;
 

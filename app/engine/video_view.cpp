@@ -1,19 +1,45 @@
 #include "engine/video_view.h"
 
+#include "engine/frame_pool.h"
+
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGRectangleNode>
 #include <QSGTexture>
+#include <QtMath>
 
 namespace velmoro {
+namespace {
+
+// Holds the frame it shows until it shows the next one or goes (on the scene graph's thread,
+// after the last draw that sampled it).
+class VideoNode : public QSGNode {
+public:
+    VideoNode(std::shared_ptr<FramePool> pool, QSGImageNode* image) : pool(std::move(pool)), image(image) {
+        image->setOwnsTexture(true);
+        image->setFiltering(QSGTexture::Linear);
+        image->setFlag(QSGNode::OwnedByParent);
+        appendChildNode(image);
+    }
+    ~VideoNode() override { pool->release(this); }
+
+    std::shared_ptr<FramePool> pool;
+    QSGImageNode* image;
+    quint64 number = 0;
+};
+
+} // namespace
 
 VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+VideoView::~VideoView() { withdrawTarget(); }
 
 void VideoView::setOutput(VideoOutput* output) {
     if (output == m_output) return;
     disconnect(m_frameConnection);
     disconnect(m_sizeConnection);
+    withdrawTarget();
     m_output = output;
+    m_pool = output ? output->framePool() : nullptr;
     if (m_output) {
         m_frameConnection = connect(m_output, &VideoOutput::frameReady, this, [this] {
             if (!m_hadFrame) {
@@ -22,9 +48,9 @@ void VideoView::setOutput(VideoOutput* output) {
             }
             update();
         });
-        m_sizeConnection = connect(m_output, &VideoOutput::videoSizeChanged, this, &VideoView::reportShownHeight);
+        m_sizeConnection = connect(m_output, &VideoOutput::videoSizeChanged, this, &VideoView::onVideoSize);
     }
-    reportShownHeight();
+    onVideoSize();
     m_hadFrame = hasFrame();
     emit outputChanged();
     emit hasFrameChanged();
@@ -33,11 +59,44 @@ void VideoView::setOutput(VideoOutput* output) {
 
 void VideoView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) reportShownHeight();
+    if (newGeometry.size() != oldGeometry.size()) onVideoSize();
+}
+
+void VideoView::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        reportTarget();
+}
+
+void VideoView::onVideoSize() {
+    reportShownHeight();
+    reportTarget();
 }
 
 void VideoView::reportShownHeight() {
     if (m_output && !size().isEmpty()) m_output->setShownHeight(fitRect(size(), m_output->videoSize()).height());
+}
+
+// A hidden view asks for nothing: the output renders for the views on screen.
+void VideoView::reportTarget() {
+    if (!m_pool) return;
+    QSize pixels;
+    if (m_output && window() && isVisible() && !size().isEmpty()) {
+        const QRectF shown = fitRect(size(), m_output->videoSize());
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        pixels = QSize(qCeil(shown.width() * ratio), qCeil(shown.height() * ratio));
+    }
+    if (pixels == m_target) return;
+    m_target = pixels;
+    m_pool->setTarget(this, pixels);
+    if (m_output) m_output->redraw();
+}
+
+void VideoView::withdrawTarget() {
+    if (!m_pool || m_target.isEmpty()) return;
+    m_pool->setTarget(this, {});
+    m_target = {};
+    if (m_output) m_output->redraw();
 }
 
 QRectF VideoView::fitRect(QSizeF size, QSize video) {
@@ -47,37 +106,33 @@ QRectF VideoView::fitRect(QSizeF size, QSize video) {
 }
 
 QSGNode* VideoView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGImageNode*>(old);
-    if (!m_output || m_output->frameNumber() == 0 || width() <= 0 || height() <= 0) {
+    auto* node = static_cast<VideoNode*>(old);
+    // Another output: the old frame is let go with its node.
+    if (node && node->pool != m_pool) {
+        delete node;
+        node = nullptr;
+    }
+    QQuickWindow* win = window();
+    if (!m_output || !m_pool || width() <= 0 || height() <= 0 ||
+        (m_output->usesTexture() && win->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)) {
         delete node;
         return nullptr;
     }
-    QQuickWindow* win = window();
-    QSGTexture* texture = nullptr;
-    QSize textureSize;
-    if (m_output->usesTexture()) {
-        if (win->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL || !m_output->textureId()) {
-            delete node;
-            return nullptr;
-        }
-        textureSize = m_output->videoSize().isEmpty() ? QSize(64, 36) : m_output->videoSize();
-        texture = QNativeInterface::QSGOpenGLTexture::fromNative(m_output->textureId(), win, textureSize);
-    } else {
-        const QImage image = m_output->image();
-        if (image.isNull()) {
-            delete node;
-            return nullptr;
-        }
-        textureSize = image.size();
-        texture = win->createTextureFromImage(image);
+    if (!node) node = new VideoNode(m_pool, win->createImageNode());
+    const FramePool::Frame frame = m_pool->acquire(node);
+    if (frame.number == 0) {
+        delete node;
+        return nullptr;
     }
-    if (!node) {
-        node = win->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
+    if (frame.number != node->number) {
+        QSGTexture* texture = frame.texture
+                                  ? QNativeInterface::QSGOpenGLTexture::fromNative(frame.texture, win, frame.size)
+                                  : win->createTextureFromImage(frame.image);
+        node->image->setTexture(texture); // the node deletes the previous texture
+        node->number = frame.number;
     }
-    node->setTexture(texture); // the node deletes the previous texture
-    node->setRect(fitRect(size(), textureSize));
+    const QSize video = m_output->videoSize();
+    node->image->setRect(fitRect(size(), video.isEmpty() ? frame.size : video));
     return node;
 }
 

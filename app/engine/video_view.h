@@ -6,9 +6,12 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace velmoro {
 
-// Shows one VideoOutput, letterboxed. Any number of views may show the same output.
+// Shows one VideoOutput, letterboxed. Any number of views may show the same output; it renders
+// at the largest size they show it at.
 class VideoView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -16,6 +19,7 @@ class VideoView : public QQuickItem {
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
 public:
     explicit VideoView(QQuickItem* parent = nullptr);
+    ~VideoView() override;
 
     VideoOutput* output() const { return m_output; }
     void setOutput(VideoOutput* output);
@@ -31,11 +35,17 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    void onVideoSize();
     void reportShownHeight();
+    void reportTarget();
+    void withdrawTarget();
 
     QPointer<VideoOutput> m_output;
+    std::shared_ptr<FramePool> m_pool;
+    QSize m_target;
     QMetaObject::Connection m_frameConnection;
     QMetaObject::Connection m_sizeConnection;
     bool m_hadFrame = false;

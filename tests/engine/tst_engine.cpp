@@ -1,5 +1,6 @@
 // Plays generated clips through the real libmpv (software render path, offscreen).
 #include "engine/engine.h"
+#include "engine/frame_pool.h"
 #include "engine/mpv_player.h"
 #include "engine/video_output.h"
 #include "engine/video_view.h"
@@ -54,7 +55,10 @@ private slots:
         QVERIFY(!player.playing());
         QVERIFY(frames.count() >= 10);
         QCOMPARE(player.videoOutput()->videoSize(), QSize(320, 240));
-        QCOMPARE(player.videoOutput()->image().size(), QSize(320, 240));
+        // No view shows it: frames are rendered at the video's own size.
+        const int holder = 0;
+        QCOMPARE(player.videoOutput()->framePool()->acquire(&holder).size, QSize(320, 240));
+        player.videoOutput()->framePool()->release(&holder);
         QCOMPARE(player.playlist(), QStringList{m_clip});
     }
 

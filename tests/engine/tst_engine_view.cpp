@@ -1,6 +1,7 @@
 // Draws a clip through the real libmpv into a real window and reads the pixels back: the picture
 // must come out the right way up on the path the machine offers (OpenGL texture or software image).
 #include "engine/engine.h"
+#include "engine/frame_pool.h"
 #include "engine/mpv_player.h"
 #include "engine/mpv_video_output.h"
 #include "engine/video_output.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QQuickView>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 using namespace velmoro;
@@ -155,6 +157,71 @@ private slots:
         QVERIFY2(qAbs(textHeights[0] - textHeights[1]) <= 3,
                  qPrintable(QStringLiteral("text %1 px high in the large view, %2 px in the small one")
                                 .arg(textHeights[0]).arg(textHeights[1])));
+    }
+
+    // Switching between media of other sizes (a resolution switch) and resizing the window while
+    // a video plays: the output renders at the size shown and never frees a frame the window
+    // still draws. Every switch ends showing the new picture; no resize leaves the view black.
+    void sizeSwitchesAndResizesDuringPlayback() {
+        struct Clip {
+            QString path;
+            QColor colour;
+        };
+        QList<Clip> clips;
+        const QList<std::pair<QString, QColor>> kinds{{QStringLiteral("320x180"), QColor(0xC0, 0x30, 0x30)},
+                                                      {QStringLiteral("160x120"), QColor(0x30, 0xC0, 0x30)},
+                                                      {QStringLiteral("180x320"), QColor(0x30, 0x30, 0xC0)}};
+        for (const auto& [size, colour] : kinds) {
+            const QString path = m_dir.filePath(QStringLiteral("plain_%1.mp4").arg(size));
+            QVERIFY(test::makeClip(path, QStringLiteral("color=c=%1:s=%2:d=30:r=25").arg(colour.name(), size), 0,
+                                   QStringLiteral("yuv444p")));
+            clips.append({path, colour});
+        }
+        QQuickView window;
+        window.setColor(Qt::black);
+        window.resize(480, 360);
+        auto* view = new VideoView(window.contentItem());
+        view->setSize(QSizeF(480, 360));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MpvPlayer player;
+        view->setOutput(player.videoOutput());
+
+        // The centre of the view shows `colour` (a black frame or a stale picture does not).
+        QImage shot;
+        const auto shows = [&](QColor colour) {
+            shot = window.grabWindow();
+            const QColor c = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+            return near(c, colour) && qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+                   qAbs(c.blue() - colour.blue()) < 40;
+        };
+        const auto centre = [&] { return shot.pixelColor(shot.width() / 2, shot.height() / 2).name().toUtf8(); };
+        for (int i = 0; i < 100; ++i) {
+            const Clip& clip = clips[i % clips.size()];
+            QVERIFY(test::await(player.open(clip.path, true)));
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(clip.colour), "switch " + QByteArray::number(i) + ": centre " + centre(), 5000);
+        }
+        const QColor playing = clips[99 % clips.size()].colour;
+        QVERIFY(player.playing());
+        QRandomGenerator random(12);
+        for (int i = 0; i < 200; ++i) {
+            const QSize size(120 + random.bounded(600), 90 + random.bounded(450));
+            window.resize(size);
+            view->setSize(size);
+            QTest::qWait(random.bounded(2) ? 0 : 8);
+            if (i % 20 == 19)
+                QTRY_VERIFY2_WITH_TIMEOUT(shows(playing), "resize " + QByteArray::number(i) + ": centre " + centre(), 5000);
+        }
+        // Paused, the last size is drawn once more: the picture fills the view, nothing stretched.
+        player.pause();
+        window.resize(400, 300);
+        view->setSize(QSizeF(400, 300));
+        QTRY_VERIFY2_WITH_TIMEOUT(shows(playing), "paused: centre " + centre(), 5000);
+        const QSizeF fit = VideoView::fitRect(QSizeF(400, 300), player.videoOutput()->videoSize()).size() *
+                           window.effectiveDevicePixelRatio();
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(player.videoOutput()->framePool()->acquire(this).size.width() - fit.width()) <= 1,
+                                  "rendered at the shown size", 5000);
+        player.videoOutput()->framePool()->release(this);
     }
 };
 
