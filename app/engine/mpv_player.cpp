@@ -94,6 +94,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
     m_output = new MpvVideoOutput(m_mpv, this);
     connect(m_output, &VideoOutput::shownHeightChanged, this, &MpvPlayer::applySubtitleLayout);
+    connect(m_output, &VideoOutput::frameReady, this, &MpvPlayer::onFrame);
     applySubtitleLayout();
     mpv_set_wakeup_callback(
         m_mpv,
@@ -232,6 +233,21 @@ void MpvPlayer::handleEvents() {
     }
 }
 
+// Every drawn frame moves time-pos. While playing forward the position is told every
+// kPositionStepMs of the medium, together with a new video frame: each notice redraws the page's
+// seek bar and times, and told apart from the frames it would cost a window frame of its own.
+// Without frames (audio only) it is told every second step; paused, stepping back, at the end
+// or stopped at once.
+void MpvPlayer::onTimePos(qint64 ms) {
+    m_latestPosition = ms;
+    if (playing() && !completed() && ms >= position() && ms - position() < 2 * kPositionStepMs) return;
+    updatePosition(ms);
+}
+
+void MpvPlayer::onFrame() {
+    if (m_latestPosition - position() >= kPositionStepMs) updatePosition(m_latestPosition);
+}
+
 void MpvPlayer::refreshPlaying() { updatePlaying(!m_idle && !m_paused && duration() > 0); }
 
 void MpvPlayer::handleEvent(const mpv_event& event) {
@@ -242,15 +258,22 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         const auto flag = [&] { return !none && *static_cast<int*>(p->data) != 0; };
         const auto number = [&] { return none ? 0.0 : *static_cast<double*>(p->data); };
         switch (event.reply_userdata) {
-        case kPause: m_paused = flag(); refreshPlaying(); break;
+        case kPause:
+            m_paused = flag();
+            refreshPlaying();
+            if (m_paused) updatePosition(m_latestPosition);
+            break;
         case kIdle: m_idle = flag(); refreshPlaying(); break;
-        case kTimePos: updatePosition(toMs(number())); break;
+        case kTimePos: onTimePos(toMs(number())); break;
         case kDuration: updateDuration(toMs(number())); refreshPlaying(); break;
         case kSpeed: if (!none) updateRate(number()); break;
         case kVolume: if (!none) updateVolume(number()); break;
         case kPausedForCache: updateBuffering(flag()); break;
         case kCacheTime: updateBufferedPosition(toMs(number())); break;
-        case kEof: updateCompleted(flag()); break;
+        case kEof:
+            updateCompleted(flag());
+            updatePosition(m_latestPosition);
+            break;
         case kPlaylist: updatePlaylist(none ? QStringList() : playlistOf(*static_cast<mpv_node*>(p->data))); break;
         case kWidth:
         case kHeight: {

@@ -38,6 +38,8 @@ private:
     void handleEvents();
     void handleEvent(const mpv_event& event);
     void refreshPlaying();
+    void onTimePos(qint64 ms);
+    void onFrame();
     void command(std::initializer_list<const char*> args);
     void applySubtitleLayout();
     void chooseSubtitleTrack();
@@ -47,6 +49,8 @@ private:
     bool m_paused = true;
     bool m_idle = true;
     int m_subtitleBottomMargin = 24;
+    static constexpr qint64 kPositionStepMs = 200;
+    qint64 m_latestPosition = 0;
     std::atomic_bool m_wakeupPending{false};
 };
 

@@ -43,7 +43,9 @@ private slots:
         QVERIFY(qAbs(player.duration() - 3000) <= 100);
         // Change-only: the duration went from zero to the length once.
         QCOMPARE(durations.count(), 1);
+        // A few notices a second, not one per frame (75 frames here): each redraws the page.
         QVERIFY(positions.count() >= 10);
+        QVERIFY2(positions.count() <= 3000 / 200 + 4, qPrintable(QString::number(positions.count())));
         qint64 last = -1;
         for (const auto& args : positions) {
             const qint64 p = args.at(0).toLongLong();
