@@ -457,6 +457,24 @@ private slots:
         QCOMPARE(m_player->opens.size(), 2);
     }
 
+    // The menu shows names in the service's order and marks the current one by its place; a
+    // choice by place switches to that resolution, a place out of range does nothing.
+    void resolutionMenuByPlace() {
+        open("v1");
+        QCOMPARE(m_c->resolutionNames(), (QStringList{"480P", "1080P"}));
+        QCOMPARE(m_c->currentResolutionIndex(), 1);
+        QSignalSpy index(m_c.get(), &PlayerCoreController::currentResolutionIndexChanged);
+        m_c->selectResolutionAt(0);
+        QTRY_COMPARE(m_c->currentResolutionIndex(), 0);
+        QVERIFY(!index.isEmpty());
+        QCOMPARE(m_player->opens.last().url, resourceUrl(11, 1));
+        m_c->selectResolutionAt(2);
+        m_c->selectResolutionAt(-1);
+        QTest::qWait(20);
+        QCOMPARE(m_player->opens.size(), 2);
+        QCOMPARE(m_c->currentResolutionIndex(), 0);
+    }
+
     void speedAndResolutionCarryOverEpisodesButNotVideos() {
         open("v1");
         test::await(m_c->changeRate("2.0"));

@@ -33,10 +33,10 @@ namespace rb = velmoro::robustness;
 namespace {
 
 constexpr int kMaxGapMs = 100;
-// Under software rendering on a loaded 2-core machine the first frames of the window can hold
-// the GUI thread just past the limit, fault or not; the suite in CI reports gaps and fails on
-// crashes, hangs, stuck screens and lost state. VELMORO_GAPS_FAIL=1 makes a gap a failure.
-bool gapsFail() { return qEnvironmentVariableIntValue("VELMORO_GAPS_FAIL") == 1; }
+// A gap over the limit fails a cell (a cell that fails on a gap alone runs once more: a shared
+// machine can hold any process still once). VELMORO_GAPS_FAIL=0 only reports gaps, for
+// profiling under load.
+bool gapsFail() { return qEnvironmentVariable("VELMORO_GAPS_FAIL") != QLatin1String("0"); }
 constexpr int kCellTimeoutMs = 45000;
 constexpr int kDeadlineMs = 1200;
 constexpr auto kStatusPath = "/index/v1App";

@@ -544,6 +544,11 @@ QCoro::Task<> PlayerCoreController::changeResolution(std::optional<qint64> id) {
     }
 }
 
+void PlayerCoreController::selectResolutionAt(int index) {
+    const QList<VideoPlayUrlResource> all = resolutions();
+    if (index >= 0 && index < all.size() && all[index].id) selectResolution(static_cast<int>(*all[index].id));
+}
+
 void PlayerCoreController::selectResolution(int id) {
     QPointer<PlayerCoreController> self(this);
     CrashGuard::spawn([self, id]() -> QCoro::Task<> {
@@ -717,6 +722,7 @@ void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
     emit currentPlayUrlIdChanged();
     emit currentEpisodeChanged();
     emit resolutionsChanged();
+    emit currentResolutionIndexChanged();
 }
 
 void PlayerCoreController::setVideoComment(VideoComment comment) {
@@ -738,6 +744,7 @@ void PlayerCoreController::setVideoPlayList(VideoPlayList list) {
     emit currentPlayUrlIdChanged();
     emit currentEpisodeChanged();
     emit resolutionsChanged();
+    emit currentResolutionIndexChanged();
 }
 
 void PlayerCoreController::setCurrentPlayUrlId(qint64 id) {
@@ -747,6 +754,7 @@ void PlayerCoreController::setCurrentPlayUrlId(qint64 id) {
     emit currentPlayUrlIdChanged();
     emit currentEpisodeChanged();
     emit resolutionsChanged();
+    emit currentResolutionIndexChanged();
 }
 
 void PlayerCoreController::updateEntries(qint64 vurlId, const std::function<VideoPlayUrls(const VideoPlayUrls&)>& change) {
@@ -764,6 +772,7 @@ void PlayerCoreController::setCurrentResolution(std::optional<VideoPlayUrlResour
     if (r == m_currentResolution) return;
     m_currentResolution = std::move(r);
     emit currentResolutionChanged();
+    emit currentResolutionIndexChanged();
 }
 
 void PlayerCoreController::setForceDisplayControl(bool v) {
@@ -848,11 +857,18 @@ void PlayerCoreController::syncEpisodes() {
     m_episodes.setCurrentId(m_currentPlayUrlId);
 }
 
-QVariantList PlayerCoreController::resolutionsForView() const {
-    QVariantList out;
-    for (const VideoPlayUrlResource& r : resolutions())
-        out << QVariantMap{{QStringLiteral("id"), r.id.value_or(-1)}, {QStringLiteral("name"), r.name.value_or(QString())}};
+QStringList PlayerCoreController::resolutionNames() const {
+    QStringList out;
+    for (const VideoPlayUrlResource& r : resolutions()) out << r.name.value_or(QString());
     return out;
+}
+
+int PlayerCoreController::currentResolutionIndex() const {
+    if (!m_currentResolution) return -1;
+    const QList<VideoPlayUrlResource> all = resolutions();
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].id == m_currentResolution->id) return i;
+    return -1;
 }
 
 } // namespace velmoro

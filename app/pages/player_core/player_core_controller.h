@@ -46,8 +46,9 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(int currentPlayUrlId READ currentPlayUrlIdValue NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentPlayUrlIdChanged)
     // [{id, name}] of the current episode.
-    Q_PROPERTY(QVariantList resolutions READ resolutionsForView NOTIFY resolutionsChanged)
-    Q_PROPERTY(int currentResolutionId READ currentResolutionId NOTIFY currentResolutionChanged)
+    // The current episode's resolutions by name, in the service's order; -1: none chosen.
+    Q_PROPERTY(QStringList resolutionNames READ resolutionNames NOTIFY resolutionsChanged)
+    Q_PROPERTY(int currentResolutionIndex READ currentResolutionIndex NOTIFY currentResolutionIndexChanged)
     Q_PROPERTY(QString currentResolutionName READ currentResolutionName NOTIFY currentResolutionChanged)
     Q_PROPERTY(QString currentPlayRate READ currentPlayRate NOTIFY currentPlayRateChanged)
     Q_PROPERTY(QString rateIcon READ rateIcon NOTIFY currentPlayRateChanged)
@@ -114,6 +115,7 @@ public:
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void switchEpisodeAt(int index);
     Q_INVOKABLE void selectResolution(int id);
+    Q_INVOKABLE void selectResolutionAt(int index);
     Q_INVOKABLE void selectRate(const QString& rate);
     Q_INVOKABLE void startPictureInPicture();
     Q_INVOKABLE void requestVideoControlsFocus();
@@ -135,7 +137,6 @@ public:
     qint64 currentPlayUrlId() const { return m_currentPlayUrlId; }
     int currentPlayUrlIdValue() const { return static_cast<int>(m_currentPlayUrlId); }
     const std::optional<VideoPlayUrlResource>& currentResolution() const { return m_currentResolution; }
-    int currentResolutionId() const { return m_currentResolution ? static_cast<int>(m_currentResolution->id.value_or(-1)) : -1; }
     QString currentResolutionName() const { return m_currentResolution ? m_currentResolution->name.value_or(QString()) : QString(); }
     QString currentPlayRate() const { return m_currentPlayRate; }
     QString currentMediaUrl() const { return m_currentMediaUrl; }
@@ -164,6 +165,8 @@ public:
     std::optional<VideoPlayUrls> currentPlayUrl() const;
     int currentIndex() const;
     QList<VideoPlayUrlResource> resolutions() const;
+    QStringList resolutionNames() const;
+    int currentResolutionIndex() const;
     static QStringList playRates();
     static QString rateIcon(const QString& rate);
     QString rateIcon() const { return rateIcon(m_currentPlayRate); }
@@ -187,6 +190,7 @@ Q_SIGNALS:
     void currentPlayUrlIdChanged();
     void resolutionsChanged();
     void currentResolutionChanged();
+    void currentResolutionIndexChanged();
     void currentPlayRateChanged();
     void forceDisplayControlChanged();
     void isDraggingChanged();
@@ -255,7 +259,6 @@ private:
     int commentTotal() const { return static_cast<int>(m_videoComment.total); }
     void syncEpisodes();
     bool hasPreview() const;
-    QVariantList resolutionsForView() const;
     void setSettingCustomSkipTag(bool v);
 
     EpisodeListModel m_episodes;

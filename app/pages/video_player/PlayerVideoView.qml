@@ -9,7 +9,7 @@ FocusScope {
     property bool fullscreen: false
     readonly property var player: controller.player
     readonly property bool pipHere: RootController.pipMode && RootController.pipSource === PipSource.VideoPlayer
-    readonly property bool hasResources: controller.resolutions.length > 0
+    readonly property bool hasResources: controller.resolutionNames.length > 0
 
     Component.onCompleted: {
         if (fullscreen) {
@@ -132,9 +132,9 @@ FocusScope {
                     controller: view.controller
                     closeDelay: 500
                     label: view.controller.currentResolutionName
-                    rows: view.controller.resolutions.map(r => r.name)
-                    currentRow: view.controller.resolutions.findIndex(r => r.id === view.controller.currentResolutionId)
-                    onChosen: index => view.controller.selectResolution(view.controller.resolutions[index].id)
+                    rows: view.controller.resolutionNames
+                    currentRow: view.controller.currentResolutionIndex
+                    onChosen: index => view.controller.selectResolutionAt(index)
                 }
                 Item {
                     visible: !view.fullscreen && view.hasResources
