@@ -116,7 +116,9 @@ private slots:
         VideoPlayerController::Requests r;
         r.vodInfo = [this](QString id) -> QCoro::Task<ApiResult> {
             if (m_infoDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_infoDelayMs));
-            co_return ok(QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}, {"vod_name", "星河"}, {"vod_scroe", "8.6"}}},
+            QJsonObject info{{"vod_id", id}, {"vod_name", "星河"}, {"vod_scroe", "8.6"}};
+            if (id == QLatin1String("withPreview")) info.insert(QStringLiteral("pre_video"), QStringLiteral("https://m/pre"));
+            co_return ok(QJsonObject{{"vodInfo", info},
                                         {"recommendVod", QJsonArray{QJsonObject{{"vod_id", "r1"}, {"vod_name", "推荐一"}}}}});
         };
         r.comments = [](QString) {
@@ -163,7 +165,7 @@ private slots:
         QTRY_VERIFY(m_player && !m_player->opens.isEmpty());
         QTRY_COMPARE(countNamed(page, QStringLiteral("第12集")), 1);
         QCOMPARE(countNamed(page, QStringLiteral("星河")), 1);
-        QCOMPARE(countNamed(page, QStringLiteral("好看")), 1);
+        QTRY_COMPARE(countNamed(page, QStringLiteral("好看")), 1); // comment rows are built between frames
         QCOMPARE(countNamed(page, QStringLiteral("推荐一")), 1);
         QCOMPARE(page->property("vc").value<QObject*>(), &VideoPlayerController::to()); // the registered one
         QCOMPARE(VideoPlayerController::to().currentPlayUrlId(), qint64(101));
@@ -174,6 +176,19 @@ private slots:
         QTest::qWait(50);
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         QVERIFY(warnings.isEmpty());
+    }
+
+    // The preview row's name is ours, not the service's: it follows a language switch.
+    void previewRowFollowsTheLanguage() {
+        auto& c = VideoPlayerController::to();
+        RootController::to().selectVideoPlayer(QVariantMap{{"id", "withPreview"}, {"entrance", "test"}});
+        QTRY_COMPARE(c.episodes()->count(), m_episodes + 1);
+        QCOMPARE(c.episodes()->nameAt(0), QStringLiteral("预览"));
+        LocalizationService::to().setLocale(QStringLiteral("zh_TW"));
+        QTRY_COMPARE(c.episodes()->nameAt(0), QStringLiteral("預覽"));
+        QCOMPARE(c.episodes()->nameAt(1), QStringLiteral("第1集")); // the service's names stay
+        LocalizationService::to().setLocale(QStringLiteral("zh_CN"));
+        QTRY_COMPARE(c.episodes()->nameAt(0), QStringLiteral("预览"));
     }
 
     // A recommendation reloads the page in place: the player view hides while the new video

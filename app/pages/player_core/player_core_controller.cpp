@@ -2,6 +2,7 @@
 
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
+#include "common/services/localization_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/translation_service.h"
 #include "common/stores/user_config_store.h"
@@ -53,6 +54,9 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
     });
     setEnvironment({});
     initAdPlayer();
+    // The preview row's name is a text of ours: it follows the language.
+    if (LocalizationService* l10n = Registry::find<LocalizationService>())
+        connect(l10n, &LocalizationService::localeChanged, this, &PlayerCoreController::syncEpisodes);
     if (Platform::isInstalled())
         connect(&Platform::windowManager(), &WindowManager::wentToBackground, this,
                 &PlayerCoreController::onAppBackground);
