@@ -4,6 +4,7 @@
 #include "platform/tls.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QSize>
 #include <algorithm>
@@ -21,7 +22,36 @@ enum Observed : uint64_t {
     kPreloadedHook,
     kWidth, kHeight,
     kSubtitleLayout, // the reply to the last of the subtitle layout's properties
+    kCurrentAo,
 };
+
+// Audio outputs are probed once per process, not on every open: without any sound device each
+// open tried all of them (100-370 ms before the first frame). The one that worked goes first;
+// when none did, files opened within a minute play without audio, as they would after failing
+// the probe, then the next open probes again (a device or a sound server may have come up).
+constexpr auto kAudioOutputs = "pipewire,pulse,alsa,jack";
+struct AudioProbe {
+    QString working;
+    QDeadlineTimer silentUntil;
+};
+AudioProbe& audioProbe() {
+    static AudioProbe probe;
+    return probe;
+}
+bool audioKnownMissing() {
+    const AudioProbe& p = audioProbe();
+    return p.working.isEmpty() && !p.silentUntil.isForever() && !p.silentUntil.hasExpired();
+}
+QByteArray audioOutputs() {
+    const AudioProbe& p = audioProbe();
+    if (!p.working.isEmpty()) {
+        QStringList outputs = QString::fromLatin1(kAudioOutputs).split(QLatin1Char(','));
+        outputs.removeAll(p.working);
+        outputs.prepend(p.working);
+        return outputs.join(QLatin1Char(',')).toUtf8();
+    }
+    return kAudioOutputs;
+}
 
 qint64 toMs(double seconds) { return static_cast<qint64>(std::llround(seconds * 1000.0)); }
 
@@ -60,7 +90,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
     // Not SDL: its audio start-up is not thread-safe, and several players (the short-video
     // view, ads) start at once; on a machine without the others it hung one player's start.
-    mpv_set_option_string(m_mpv, "ao", "pipewire,pulse,alsa,jack");
+    mpv_set_option_string(m_mpv, "ao", audioOutputs().constData());
     // Subtitles: white on translucent black (an opaque box in libass terms, with the colour's own
     // alpha), a little padding around the text; sizes and margins follow the view (applySubtitleLayout).
     mpv_set_option_string(m_mpv, "sub-color", "#FFFFFFFF");
@@ -89,6 +119,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, kEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kCurrentAo, "current-ao", MPV_FORMAT_STRING);
     mpv_observe_property(m_mpv, kPlaylist, "playlist", MPV_FORMAT_NODE);
     mpv_observe_property(m_mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
@@ -129,7 +160,10 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     int pause = play ? 0 : 1;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray u = url.toUtf8();
-    command({"loadfile", u.constData(), "replace"});
+    if (audioKnownMissing())
+        command({"loadfile", u.constData(), "replace", "aid=no"}); // for this file only
+    else
+        command({"loadfile", u.constData(), "replace"});
     using namespace std::chrono_literals;
     const auto result = co_await qCoro(this, &MpvPlayer::openFinished, 30s);
     co_return result.has_value() && *result;
@@ -270,6 +304,12 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         case kVolume: if (!none) updateVolume(number()); break;
         case kPausedForCache: updateBuffering(flag()); break;
         case kCacheTime: updateBufferedPosition(toMs(number())); break;
+        case kCurrentAo:
+            if (!none) {
+                const QString ao = QString::fromUtf8(*static_cast<char**>(p->data));
+                if (!ao.isEmpty() && ao != QLatin1String("null")) audioProbe().working = ao;
+            }
+            break;
         case kEof:
             updateCompleted(flag());
             updatePosition(m_latestPosition);
@@ -312,7 +352,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
-        qCDebug(lcPlayer) << msg->prefix << QString::fromUtf8(msg->text).trimmed();
+        const QString text = QString::fromUtf8(msg->text).trimmed();
+        qCDebug(lcPlayer) << msg->prefix << text;
+        if (text.startsWith(QLatin1String("Could not open/initialize audio device")) && audioProbe().working.isEmpty())
+            audioProbe().silentUntil = QDeadlineTimer(std::chrono::minutes(1));
         break;
     }
     default: break;

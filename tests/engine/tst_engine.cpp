@@ -110,6 +110,31 @@ private slots:
         QCOMPARE(player.duration(), qint64(0));
     }
 
+    // Without a sound device each open used to try every audio output again before the first
+    // frame; once the process knows (an earlier test opened a clip with sound), it does not.
+    // With a device nothing fails at all.
+    void audioOutputsAreProbedOncePerProcess() {
+        static int failures = 0;
+        failures = 0;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.contains(QLatin1String("Could not open/initialize audio device"))) ++failures;
+            previous(type, context, text);
+        });
+        {
+            MpvPlayer reused;
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(test::await(reused.open(m_clip, true)));
+                QTRY_VERIFY_WITH_TIMEOUT(reused.position() > 300, 5000);
+            }
+            MpvPlayer fresh;
+            QVERIFY(test::await(fresh.open(m_clip, true)));
+            QTRY_VERIFY_WITH_TIMEOUT(fresh.position() > 300, 5000);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(failures <= 1, qPrintable(QString::number(failures)));
+    }
+
     void fitRectKeepsTheAspect() {
         QCOMPARE(VideoView::fitRect(QSizeF(400, 400), QSize(320, 240)), QRectF(0, 50, 400, 300));
         QCOMPARE(VideoView::fitRect(QSizeF(200, 100), QSize(0, 0)), QRectF(0, 0, 200, 100));
