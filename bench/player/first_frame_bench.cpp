@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         bool framed = false, shown = false;
         QElapsedTimer t;
         const auto onFrame = QObject::connect(output, &VideoOutput::frameReady, [&] {
-            if (framed) return;
+            // The page showing again redraws the stopped player's picture: not the new title's.
+            if (framed || VideoPlayerController::to().player()->duration() <= 0) return;
             framed = true;
             toFrame << t.nsecsElapsed() / 1e6;
         });
