@@ -6,16 +6,22 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSize>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <mpv/client.h>
 #include <vector>
 
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcPlayer, "Player")
+
+// Loadfile replies carry this plus the open's serial.
+constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
 
 enum Observed : uint64_t {
     kPause = 1, kIdle, kTimePos, kDuration, kSpeed, kVolume, kPausedForCache, kCacheTime, kEof, kPlaylist,
@@ -138,6 +144,10 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
 }
 
 MpvPlayer::~MpvPlayer() {
+    // Opens still waiting answer false now rather than at their time-out.
+    for (const auto& wait : std::as_const(m_opensBySerial)) settle(wait, false);
+    for (const auto& wait : std::as_const(m_opensByEntry)) settle(wait, false);
+    settle(m_afterRedirect, false);
     if (!m_mpv) return;
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     delete m_output; // the render context goes before the core
@@ -154,19 +164,71 @@ void MpvPlayer::command(std::initializer_list<const char*> args) {
     mpv_command_async(m_mpv, 0, argv.data());
 }
 
+struct MpvPlayer::OpenWait {
+    MpvOpenSignal signal;
+    std::optional<bool> result;
+};
+
 QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     if (!m_mpv) co_return false;
     updateCompleted(false);
     int pause = play ? 0 : 1;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray u = url.toUtf8();
-    if (audioKnownMissing())
-        command({"loadfile", u.constData(), "replace", "aid=no"}); // for this file only
-    else
-        command({"loadfile", u.constData(), "replace"});
-    using namespace std::chrono_literals;
-    const auto result = co_await qCoro(this, &MpvPlayer::openFinished, 30s);
-    co_return result.has_value() && *result;
+    // Each open waits for the answer of its own file: one replaced by a later open answers false,
+    // and never takes the later file's answer for its own.
+    const uint64_t serial = ++m_openSerial;
+    auto wait = std::make_shared<OpenWait>();
+    m_opensBySerial.insert(serial, wait);
+    std::vector<const char*> argv{"loadfile", u.constData(), "replace"};
+    if (audioKnownMissing()) argv.push_back("aid=no"); // for this file only
+    argv.push_back(nullptr);
+    if (mpv_command_async(m_mpv, kOpenReplyBase + serial, argv.data()) < 0) {
+        m_opensBySerial.remove(serial);
+        co_return false;
+    }
+    if (!wait->result) {
+        using namespace std::chrono_literals;
+        const QPointer<MpvPlayer> self(this);
+        const auto answered = co_await qCoro(&wait->signal, &MpvOpenSignal::finished, 30s);
+        if (!answered && self) {
+            // Timed out: forget the wait wherever it stands.
+            self->m_opensBySerial.remove(serial);
+            for (auto it = self->m_opensByEntry.begin(); it != self->m_opensByEntry.end();)
+                it = it.value() == wait ? self->m_opensByEntry.erase(it) : std::next(it);
+            if (self->m_afterRedirect == wait) self->m_afterRedirect.reset();
+        }
+    }
+    co_return wait->result.value_or(false);
+}
+
+void MpvPlayer::settle(const std::shared_ptr<OpenWait>& wait, bool ok) {
+    if (!wait || wait->result) return;
+    wait->result = ok;
+    emit wait->signal.finished(ok);
+}
+
+void MpvPlayer::onLoadfileReply(uint64_t serial, int error, int64_t entryId) {
+    const std::shared_ptr<OpenWait> wait = m_opensBySerial.take(serial);
+    if (wait) {
+        if (error < 0 || entryId < 0) {
+            settle(wait, false);
+        } else if (const auto ended = m_entriesDone.constFind(entryId); ended != m_entriesDone.cend()) {
+            settle(wait, *ended);
+        } else {
+            m_opensByEntry.insert(entryId, wait);
+        }
+    }
+    if (m_opensBySerial.isEmpty()) m_entriesDone.clear();
+}
+
+void MpvPlayer::entryDone(int64_t entryId, bool ok) {
+    if (const std::shared_ptr<OpenWait> wait = m_opensByEntry.take(entryId)) {
+        settle(wait, ok);
+        return;
+    }
+    // The loadfile's answer naming this entry has not come yet.
+    if (!m_opensBySerial.isEmpty()) m_entriesDone.insert(entryId, ok);
 }
 
 void MpvPlayer::play() {
@@ -337,8 +399,25 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         mpv_hook_continue(m_mpv, hook->id);
         break;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata > kOpenReplyBase) {
+            int64_t entry = -1;
+            const auto* reply = static_cast<const mpv_event_command*>(event.data);
+            if (event.error >= 0 && reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
+                const mpv_node_list* map = reply->result.u.list;
+                for (int i = 0; i < map->num; ++i)
+                    if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
+                        entry = map->values[i].u.int64;
+            }
+            onLoadfileReply(event.reply_userdata - kOpenReplyBase, event.error, entry);
+        }
+        break;
+    case MPV_EVENT_START_FILE:
+        m_startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
     case MPV_EVENT_FILE_LOADED:
-        emit openFinished(true);
+        if (m_afterRedirect) settle(std::exchange(m_afterRedirect, nullptr), true);
+        entryDone(m_startedEntry, true);
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
@@ -346,7 +425,14 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             const QString text = QString::fromUtf8(mpv_error_string(end->error));
             qCWarning(lcPlayer) << "playback failed:" << text;
             emit error(text);
-            emit openFinished(false);
+            if (m_afterRedirect) settle(std::exchange(m_afterRedirect, nullptr), false);
+            entryDone(end->playlist_entry_id, false);
+        } else if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            // A playlist file: the open answers with the entry it expands to.
+            if (std::shared_ptr<OpenWait> wait = m_opensByEntry.take(end->playlist_entry_id)) m_afterRedirect = wait;
+        } else {
+            // Replaced or stopped before it loaded (after loading, its open has answered already).
+            entryDone(end->playlist_entry_id, false);
         }
         break;
     }

@@ -2,7 +2,9 @@
 
 #include "engine/player.h"
 
+#include <QHash>
 #include <atomic>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_event;
@@ -31,10 +33,13 @@ public:
     void setSubtitleBottomMargin(int pixels) override;
     VideoOutput* videoOutput() const override;
 
-signals:
-    void openFinished(bool ok);
-
 private:
+    // One open's answer: the file it loaded started, or failed, or was replaced first.
+    struct OpenWait;
+    void settle(const std::shared_ptr<OpenWait>& wait, bool ok);
+    void onLoadfileReply(uint64_t serial, int error, int64_t entryId);
+    void entryDone(int64_t entryId, bool ok);
+
     void handleEvents();
     void handleEvent(const mpv_event& event);
     void refreshPlaying();
@@ -52,6 +57,21 @@ private:
     static constexpr qint64 kPositionStepMs = 200;
     qint64 m_latestPosition = 0;
     std::atomic_bool m_wakeupPending{false};
+    uint64_t m_openSerial = 0;
+    // By loadfile serial until mpv names the playlist entry, then by entry id.
+    QHash<uint64_t, std::shared_ptr<OpenWait>> m_opensBySerial;
+    QHash<int64_t, std::shared_ptr<OpenWait>> m_opensByEntry;
+    // Entries that ended before their loadfile's answer named them.
+    QHash<int64_t, bool> m_entriesDone;
+    std::shared_ptr<OpenWait> m_afterRedirect;
+    int64_t m_startedEntry = -1;
+};
+
+// Waited on by one `open`; fires once.
+class MpvOpenSignal : public QObject {
+    Q_OBJECT
+signals:
+    void finished(bool ok);
 };
 
 } // namespace velmoro

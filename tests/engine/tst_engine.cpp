@@ -102,6 +102,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(a.completed() && b.completed(), 15000);
     }
 
+    // An open replaced by a later one answers false, and never with the later file's answer.
+    void eachOpenGetsItsOwnAnswer_data() {
+        QTest::addColumn<bool>("firstExists");
+        QTest::newRow("replaced while loading") << true;
+        QTest::newRow("failing, replaced") << false;
+    }
+    void eachOpenGetsItsOwnAnswer() {
+        QFETCH(bool, firstExists);
+        MpvPlayer player;
+        const QString first = firstExists ? m_clip : m_dir.filePath(QStringLiteral("missing.mp4"));
+        auto a = player.open(first, false);
+        auto b = player.open(m_clip, false);
+        QVERIFY(!test::await(std::move(a)));
+        QVERIFY(test::await(std::move(b)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 0, 5000);
+        // Later opens still get their own answers.
+        QVERIFY(!test::await(player.open(m_dir.filePath(QStringLiteral("missing.mp4")), false)));
+        QVERIFY(test::await(player.open(m_clip, false)));
+    }
+
+    // A player going away with an open waiting: the open answers false, touching nothing gone.
+    void destroyedPlayerAnswersItsOpens() {
+        auto player = std::make_unique<MpvPlayer>();
+        auto open = player->open(m_clip, false);
+        player.reset();
+        QVERIFY(!test::await(std::move(open)));
+    }
+
     void aMissingFileFails() {
         MpvPlayer player;
         QSignalSpy errors(&player, &Player::error);
