@@ -113,7 +113,7 @@ private slots:
         c->pointerMoved();
         speed.press();
         speed.menuEntered();
-        QVERIFY(m_c->forceDisplayControl());
+        QVERIFY(m_c->view()->forceDisplayControl());
         // The hide timer fires while the pointer rests on the menu: the bars stay.
         c->pointerMoved(); // restarted with the forced-display check
         QVERIFY(c->hideTimerActive());
@@ -124,7 +124,7 @@ private slots:
         speed.buttonExited();
         QVERIFY(speed.isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(!speed.isOpen(), 1500);
-        QVERIFY(!m_c->forceDisplayControl());
+        QVERIFY(!m_c->view()->forceDisplayControl());
         c->pointerMoved();
         QTRY_VERIFY_WITH_TIMEOUT(!c->barsVisible(), PlayerControls::kHideMs + 1000);
         c->fadeFinished();
@@ -133,16 +133,16 @@ private slots:
 
     void leavingKeepsBarsWhileDraggingOrForced() {
         auto c = controls();
-        m_c->setForceDisplayControl(true);
+        m_c->view()->setForceDisplayControl(true);
         c->pointerExited();
         QVERIFY(c->barsVisible());
-        m_c->setForceDisplayControl(false);
+        m_c->view()->setForceDisplayControl(false);
         c->seekStarted();
-        QVERIFY(m_c->isDragging());
+        QVERIFY(m_c->view()->isDragging());
         c->pointerExited();
         QVERIFY(c->barsVisible());
         c->seekEnded();
-        QVERIFY(!m_c->isDragging());
+        QVERIFY(!m_c->view()->isDragging());
         c->pointerExited();
         QVERIFY(!c->barsVisible());
     }
@@ -161,14 +161,14 @@ private slots:
         episodes.setEpisodes(true);
         episodes.setCloseDelay(50);
         episodes.press();
-        QVERIFY(m_c->showEpisodeMask());
+        QVERIFY(m_c->view()->showEpisodeMask());
         episodes.buttonExited();
         episodes.menuEntered();
         QTest::qWait(100);
-        QVERIFY(m_c->showEpisodeMask());
+        QVERIFY(m_c->view()->showEpisodeMask());
         episodes.menuExited();
-        QTRY_VERIFY(!m_c->showEpisodeMask());
-        QVERIFY(!m_c->forceDisplayControl());
+        QTRY_VERIFY(!m_c->view()->showEpisodeMask());
+        QVERIFY(!m_c->view()->forceDisplayControl());
     }
 
     void positionText_data() {

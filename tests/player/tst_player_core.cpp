@@ -257,7 +257,7 @@ private slots:
 
     void noSaveWhileDragging() {
         open("v1");
-        m_c->setIsDragging(true);
+        m_c->view()->setIsDragging(true);
         m_player->reportPosition(300000);
         m_player->reportPosition(1000000); // even the end is ignored
         QTest::qWait(150);
@@ -408,10 +408,12 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("lastOpened");
         QTest::addColumn<bool>("lastPlays");
-        QTest::newRow("last episode, auto next on") << 3 << true << "没有下一集" << resourceUrl(13, 2) << false;
-        QTest::newRow("last episode, auto next off") << 3 << false << "没有下一集" << resourceUrl(13, 2) << false;
-        QTest::newRow("middle, auto next on") << 2 << true << "播放下一集" << resourceUrl(13, 2) << true;
-        QTest::newRow("middle, auto next off") << 2 << false << QString() << resourceUrl(12, 2) << false;
+        // The finished episode is reopened at its start unless the next one replaces it at once.
+        QTest::addColumn<int>("opens");
+        QTest::newRow("last episode, auto next on") << 3 << true << "没有下一集" << resourceUrl(13, 2) << false << 2;
+        QTest::newRow("last episode, auto next off") << 3 << false << "没有下一集" << resourceUrl(13, 2) << false << 2;
+        QTest::newRow("middle, auto next on") << 2 << true << "播放下一集" << resourceUrl(13, 2) << true << 2;
+        QTest::newRow("middle, auto next off") << 2 << false << QString() << resourceUrl(12, 2) << false << 2;
     }
     void completion() {
         QFETCH(int, start);
@@ -419,6 +421,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, lastOpened);
         QFETCH(bool, lastPlays);
+        QFETCH(int, opens);
         m_autoPlayNext = autoPlayNext;
         History h;
         h.episode = QStringLiteral("第%1集").arg(start);
@@ -434,6 +437,7 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(m_player->stops, 1); // one completion for both signals
         QCOMPARE(m_player->opens.last().play, lastPlays);
+        QCOMPARE(m_player->opens.size(), opens);
         QCOMPARE(m_toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         QTRY_COMPARE(localPosition("v1", 10 + start), qint64(0));
         if (!lastPlays) QVERIFY(m_player->seeks.isEmpty()); // reloaded at its start
@@ -500,9 +504,9 @@ private slots:
 
     void switchingToTheCurrentEpisodeOnlyClosesThePanel() {
         open("v1");
-        m_c->setShowEpisodeMask(true);
+        m_c->view()->setShowEpisodeMask(true);
         test::await(m_c->switchEpisode(m_c->playList().at(0)));
-        QVERIFY(!m_c->showEpisodeMask());
+        QVERIFY(!m_c->view()->showEpisodeMask());
         QCOMPARE(m_player->opens.size(), 1);
     }
 
@@ -568,7 +572,7 @@ private slots:
         r.isUser = [] { return true; };
         r.addComment = [&sent](QString, QString) { ++sent; return test::answered(200); };
         m_c->setRequests(r);
-        test::await(m_c->sendComment());
+        test::await(m_c->sendComment(QString()));
         QCOMPARE(sent, 0);
         QCOMPARE(m_toasts, QStringList{"请输入评论内容"});
     }

@@ -45,6 +45,8 @@ class TestPlayerPage : public QObject {
     int m_episodes = 12;
     int m_infoDelayMs = 0;
     int m_detailDelayMs = 0;
+    bool m_commentAccepted = true;
+    QStringList m_sentComments;
 
     static QQuickItem* findNamed(QQuickItem* root, const QString& text) {
         for (QQuickItem* child : root->childItems()) {
@@ -142,13 +144,18 @@ private slots:
             co_return ok(marks);
         };
         r.resources = [](qint64) { return ready(ApiResult::failure("no")); };
+        r.isUser = [] { return true; };
+        r.addComment = [this](QString, QString text) {
+            m_sentComments << text;
+            return ready(m_commentAccepted ? ok(QJsonValue()) : ApiResult::failure("refused"));
+        };
         c.setRequests(r);
         c.registerSectionHooks();
     }
 
     void cleanup() {
         m_detailDelayMs = 0;
-        VideoPlayerController::to().setShowEpisodeMask(false);
+        VideoPlayerController::to().view()->setShowEpisodeMask(false);
     }
 
     void pageShowsTheVideo() {
@@ -191,6 +198,36 @@ private slots:
         QTRY_COMPARE(c.episodes()->nameAt(0), QStringLiteral("预览"));
     }
 
+    // The comment box keeps what the viewer typed until the comment is in.
+    void commentBoxEmptiesOnceTheCommentIsIn_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void commentBoxEmptiesOnceTheCommentIsIn() {
+        QFETCH(bool, accepted);
+        m_commentAccepted = accepted;
+        m_sentComments.clear();
+        OpenedPage opened;
+        openVideo(opened.engine, opened.window, opened.object);
+        if (QTest::currentTestFailed()) return;
+        auto* page = qobject_cast<QQuickItem*>(opened.object.get());
+        auto* input = page->findChild<QQuickItem*>(QStringLiteral("commentInput"));
+        auto* scroller = page->findChild<QQuickItem*>(QStringLiteral("videoPlayerScroll"));
+        QVERIFY(input && scroller);
+        input->setProperty("text", QStringLiteral("好片"));
+        QQuickItem* send = findNamed(page, QStringLiteral("发送"));
+        QVERIFY(send);
+        scroller->setProperty("contentY", std::max(0.0, send->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 300));
+        QTest::qWait(50);
+        QTest::mouseClick(&opened.window, Qt::LeftButton, {}, send->mapToScene(QPointF(send->width() / 2, send->height() / 2)).toPoint());
+        QTRY_COMPARE(m_sentComments, QStringList{QStringLiteral("好片")});
+        QTRY_COMPARE(input->property("text").toString(), accepted ? QString() : QStringLiteral("好片"));
+        QTest::qWait(50);
+        QCOMPARE(input->property("text").toString(), accepted ? QString() : QStringLiteral("好片"));
+        m_commentAccepted = true;
+    }
+
     // A recommendation reloads the page in place: the player view hides while the new video
     // loads, and the keyboard shortcuts work again once it shows, without a click on the video.
     void shortcutsWorkAfterAnInPageReload() {
@@ -199,9 +236,9 @@ private slots:
         if (QTest::currentTestFailed()) return;
         auto* page = qobject_cast<QQuickItem*>(opened.object.get());
         VideoPlayerController& vc = VideoPlayerController::to();
-        vc.requestVideoControlsFocus();
-        QQuickItem* view = vc.pageFocusItem();
+        auto* view = page->findChild<QQuickItem*>(QStringLiteral("pagePlayerView"));
         QVERIFY(view);
+        vc.requestVideoControlsFocus();
         QTRY_VERIFY(view->hasActiveFocus());
         const auto spaceToggles = [&] {
             const bool before = m_player->playing();
@@ -218,7 +255,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vc.loading(), 3000);
         m_infoDelayMs = 0;
         QTRY_VERIFY(m_player->opens.size() > opensBefore);
-        QTRY_VERIFY(vc.pageFocusItem() && vc.pageFocusItem()->hasActiveFocus());
+        QTRY_VERIFY(view->hasActiveFocus());
         QVERIFY(spaceToggles());
         QVERIFY(spaceToggles());
         QVERIFY(page->isVisible());
@@ -233,7 +270,7 @@ private slots:
         VideoPlayerController& vc = VideoPlayerController::to();
         // The visible panel (a closed one may still wait for its deletion).
         const auto openPanel = [&]() -> QQuickItem* {
-            vc.setShowEpisodeMask(true);
+            vc.view()->setShowEpisodeMask(true);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             for (QQuickItem* p : page->findChildren<QQuickItem*>(QStringLiteral("episodePanel")))
                 if (p->isVisible()) return p;
@@ -250,7 +287,7 @@ private slots:
         QVERIFY(current->property("color").value<QColor>() != before);
 
         // What arrives for the current episode while the panel is open (its marks) keeps the tiles.
-        vc.setShowEpisodeMask(false);
+        vc.view()->setShowEpisodeMask(false);
         m_detailDelayMs = 200;
         vc.switchEpisodeAt(3);
         QTRY_COMPARE(vc.currentPlayUrlId(), qint64(104));

@@ -13,7 +13,7 @@ PlayerControls::PlayerControls(QObject* parent)
     m_hide.setSingleShot(true);
     m_hide.setInterval(kHideMs);
     connect(&m_hide, &QTimer::timeout, this, [this] {
-        if (m_checkForced && m_controller && m_controller->forceDisplayControl()) return;
+        if (m_checkForced && m_controller && m_controller->view()->forceDisplayControl()) return;
         hide();
     });
     onToggleFullscreen = [] {
@@ -60,7 +60,7 @@ void PlayerControls::setBars(bool mount, bool visible) {
 }
 
 void PlayerControls::show(bool checkForced) {
-    if (m_controller && m_controller->isDragging()) return;
+    if (m_controller && m_controller->view()->isDragging()) return;
     setBars(true, true);
     m_checkForced = checkForced;
     m_hide.start();
@@ -74,7 +74,7 @@ void PlayerControls::pointerMoved() { show(true); }
 void PlayerControls::pointerEntered() { show(false); }
 
 void PlayerControls::pointerExited() {
-    if (m_controller && (m_controller->isDragging() || m_controller->forceDisplayControl())) return;
+    if (m_controller && (m_controller->view()->isDragging() || m_controller->view()->forceDisplayControl())) return;
     m_hide.stop();
     hide();
 }
@@ -92,11 +92,11 @@ bool PlayerControls::released(qint64 nowMs) {
 
 void PlayerControls::seekStarted() {
     m_hide.stop();
-    if (m_controller) m_controller->setIsDragging(true);
+    if (m_controller) m_controller->view()->setIsDragging(true);
 }
 
 void PlayerControls::seekEnded() {
-    if (m_controller) m_controller->setIsDragging(false);
+    if (m_controller) m_controller->view()->setIsDragging(false);
     m_checkForced = false;
     m_hide.start();
 }
@@ -165,7 +165,7 @@ ControlsMenu::ControlsMenu(QObject* parent)
 
 ControlsMenu::~ControlsMenu() {
     m_timer.stop();
-    if (m_controller) m_controller->setForceDisplayControl(false);
+    if (m_controller) m_controller->view()->setForceDisplayControl(false);
 }
 
 void ControlsMenu::setOpen(bool open) {
@@ -176,8 +176,8 @@ void ControlsMenu::setOpen(bool open) {
 
 void ControlsMenu::press() {
     if (m_controller) {
-        m_controller->setForceDisplayControl(!m_controller->forceDisplayControl());
-        if (m_episodes) m_controller->setShowEpisodeMask(!m_controller->showEpisodeMask());
+        m_controller->view()->setForceDisplayControl(!m_controller->view()->forceDisplayControl());
+        if (m_episodes) m_controller->view()->setShowEpisodeMask(!m_controller->view()->showEpisodeMask());
     }
     setOpen(!m_open);
 }
@@ -191,21 +191,21 @@ void ControlsMenu::buttonExited() {
 void ControlsMenu::menuEntered() {
     m_timer.stop();
     if (!m_controller) return;
-    m_controller->setForceDisplayControl(true);
+    m_controller->view()->setForceDisplayControl(true);
     if (m_episodes) {
-        m_controller->setShowEpisodeMask(true);
-        m_controller->setMouseOnEpisodeMask(true);
+        m_controller->view()->setShowEpisodeMask(true);
+        m_controller->view()->setMouseOnEpisodeMask(true);
     }
 }
 
 void ControlsMenu::menuExited() {
     if (m_episodes) {
-        if (m_controller) m_controller->setMouseOnEpisodeMask(false);
+        if (m_controller) m_controller->view()->setMouseOnEpisodeMask(false);
         m_timer.start(); // the panel closes itself even when the button was not pressed
         return;
     }
     if (m_open) m_timer.start();
-    if (m_controller) m_controller->setForceDisplayControl(false);
+    if (m_controller) m_controller->view()->setForceDisplayControl(false);
 }
 
 void ControlsMenu::close() {
@@ -216,10 +216,10 @@ void ControlsMenu::close() {
 void ControlsMenu::fire() {
     if (m_controller) {
         if (!m_episodes) {
-            m_controller->setForceDisplayControl(false);
-        } else if (!m_controller->mouseOnEpisodeMask()) {
-            m_controller->setForceDisplayControl(false);
-            m_controller->setShowEpisodeMask(false);
+            m_controller->view()->setForceDisplayControl(false);
+        } else if (!m_controller->view()->mouseOnEpisodeMask()) {
+            m_controller->view()->setForceDisplayControl(false);
+            m_controller->view()->setShowEpisodeMask(false);
         }
     }
     setOpen(false);

@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "platform/window_manager.h"
 #include "engine/engine.h"
-#include "platform/screen_awake.h"
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/root/root_controller.h"
@@ -41,19 +40,21 @@ SensorEventService* sensors() { return Registry::find<SensorEventService>(); }
 
 PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* parent)
     : QObject(parent)
-    , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
-    for (QObject* model : std::initializer_list<QObject*>{&m_episodes, &m_recommends, &m_comments})
+    , m_session(std::move(factory))
+    , m_ads(std::make_unique<PlayerAdHooks>()) {
+    for (QObject* model : std::initializer_list<QObject*>{&m_episodes, &m_recommends, &m_comments, &m_view})
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-    m_completionTimer.setSingleShot(true);
-    m_completionTimer.setInterval(kCompletionDebounceMs);
-    connect(&m_completionTimer, &QTimer::timeout, this, [this] {
+    connect(&m_session, &PlaybackSession::playerMade, this, &PlayerCoreController::subscribe);
+    connect(&m_session, &PlaybackSession::mediumReady, this, &PlayerCoreController::onMediumReady);
+    connect(&m_session, &PlaybackSession::ended, this, [this] {
         QPointer<PlayerCoreController> self(this);
         CrashGuard::spawn([self]() -> QCoro::Task<> {
             if (self) co_await self->finishEpisode();
         });
     });
+    connect(&m_view, &PlayerViewState::isDraggingChanged, this, [this] { m_session.setDragging(m_view.isDragging()); });
+    connect(m_ads.get(), &PlayerAdHooks::adStateChanged, this, &PlayerCoreController::adStateChanged);
     setEnvironment({});
-    initAdPlayer();
     // The preview row's name is a text of ours: it follows the language.
     if (LocalizationService* l10n = Registry::find<LocalizationService>())
         connect(l10n, &LocalizationService::localeChanged, this, &PlayerCoreController::syncEpisodes);
@@ -63,16 +64,21 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
 }
 
 void PlayerCoreController::onAppBackground() {
-    if (m_player && m_player->playing()) m_player->pause();
+    if (player()->playing()) player()->pause();
 }
 
 PlayerCoreController::~PlayerCoreController() {
-    ScreenAwake::release(this);
     if (SensorEventService* s = sensors()) {
         s->trackTimerStop(QString::fromLatin1(kViewEvent));
         s->trackTimerStop(QString::fromLatin1(kBufferEvent));
     }
-    disposeAdPlayer();
+}
+
+void PlayerCoreController::setAdHooks(std::unique_ptr<PlayerAdHooks> hooks) {
+    if (!hooks) hooks = std::make_unique<PlayerAdHooks>();
+    m_ads = std::move(hooks);
+    connect(m_ads.get(), &PlayerAdHooks::adStateChanged, this, &PlayerCoreController::adStateChanged);
+    emit adStateChanged();
 }
 
 void PlayerCoreController::setEnvironment(Environment env) {
@@ -108,59 +114,20 @@ void PlayerCoreController::setEnvironment(Environment env) {
         return bar && bar->selectedChannel() ? bar->selectedChannel()->name.value_or(QString()) : QString();
     };
     m_env = std::move(env);
+    m_session.setEnvironment({m_env.episodeHistory, m_env.saveHistory});
 }
 
 // ---- engine ----
 
-void PlayerCoreController::ensurePlayer() const {
-    if (m_player) return;
-    m_player = m_factory();
-    const_cast<PlayerCoreController*>(this)->subscribe(m_player.get());
-}
-
-Player* PlayerCoreController::player() const {
-    ensurePlayer();
-    return m_player.get();
-}
+Player* PlayerCoreController::player() const { return m_session.player(); }
 
 VideoOutput* PlayerCoreController::videoOutput() const { return player()->videoOutput(); }
 
 void PlayerCoreController::subscribe(Player* p) {
-    connect(p, &Player::positionChanged, this, &PlayerCoreController::onPosition);
     connect(p, &Player::rateChanged, this, &PlayerCoreController::onRate);
-    connect(p, &Player::durationChanged, this, &PlayerCoreController::onDuration);
     connect(p, &Player::bufferingChanged, this, &PlayerCoreController::onBuffering);
     connect(p, &Player::playingChanged, this, &PlayerCoreController::onPlaying);
-    // No screen saver while a video plays.
-    connect(p, &Player::playingChanged, this, [this](bool playing) {
-        if (playing) ScreenAwake::hold(this);
-        else ScreenAwake::release(this);
-    });
-    connect(p, &Player::completedChanged, this, [this](bool c) {
-        if (c) onVideoCompleted();
-    });
     connect(p, &Player::error, this, &PlayerCoreController::onError);
-}
-
-void PlayerCoreController::onPosition(qint64 ms) {
-    if (m_isDragging) return;
-    const qint64 durationMs = m_player->duration();
-    if (durationMs == 0) return;
-    const qint64 s = ms / 1000;
-    if (s >= durationMs / 1000) {
-        onVideoCompleted();
-        return;
-    }
-    if (!m_resumeApplied) {
-        if (!m_resumeTargetSecond || s < *m_resumeTargetSecond - 1) return;
-        m_resumeApplied = true;
-        m_resumeTargetSecond.reset();
-    }
-    if (s - m_lastSavedSecond >= kSaveEverySeconds || s < m_lastSavedSecond) {
-        saveHistory(s);
-        m_lastSavedSecond = s;
-    }
-    // The automatic skip of openings and endings hooks in here.
 }
 
 void PlayerCoreController::onRate(double rate) {
@@ -170,17 +137,16 @@ void PlayerCoreController::onRate(double rate) {
     emit currentPlayRateChanged();
 }
 
-void PlayerCoreController::onDuration(qint64 ms) {
-    if (ms == 0) {
-        m_lastSavedSecond = 0;
-        return;
-    }
+void PlayerCoreController::onMediumReady() {
     if (SensorEventService* s = sensors()) s->trackTimerStart(QString::fromLatin1(kViewEvent));
-    checkAndShowPreRollAd();
+    const QPointer<PlaybackSession> session(&m_session);
+    m_ads->beforeResume([session] {
+        if (session) session->resume();
+    });
 }
 
 void PlayerCoreController::onBuffering(bool buffering) {
-    if (!m_player->playing()) return;
+    if (!player()->playing()) return;
     SensorEventService* s = sensors();
     if (buffering) {
         if (s) s->trackTimerStart(QString::fromLatin1(kBufferEvent));
@@ -207,13 +173,13 @@ void PlayerCoreController::onBuffering(bool buffering) {
 
 void PlayerCoreController::onPlaying(bool playing) {
     SensorEventService* s = sensors();
-    if (shouldInterceptPlayingStateChange(playing)) {
+    if (m_ads->interceptsPlayingChange(playing)) {
         if (s) s->trackTimerPause();
-        pauseOrResumeTimesAdTimer(true);
+        m_ads->pauseCountdown(true);
         return;
     }
     if (s) playing ? s->trackTimerResume() : s->trackTimerPause();
-    pauseOrResumeTimesAdTimer(!playing);
+    m_ads->pauseCountdown(!playing);
 }
 
 void PlayerCoreController::onError(const QString& text) {
@@ -233,70 +199,17 @@ QJsonObject PlayerCoreController::baseEventProperties() const {
 
 // ---- completion ----
 
-void PlayerCoreController::onVideoCompleted() { m_completionTimer.start(); }
-
 QCoro::Task<> PlayerCoreController::finishEpisode() {
     QPointer<PlayerCoreController> self(this);
-    saveHistory(0);
-    m_resumeApplied = false;
-    m_resumeTargetSecond.reset();
-    m_player->stop();
-    const QString url = m_currentMediaUrl;
-    if (!url.isEmpty()) {
-        // Reloaded at its start whatever the history says (the save of 0 may not have landed).
-        m_reopenAtStart = true;
-        co_await m_player->open(url, false);
-        if (!self) co_return;
-    }
-    if (m_env.autoPlayNext() && !isLastEpisode()) {
+    const bool next = m_env.autoPlayNext() && !isLastEpisode();
+    // Reopening the finished episode at its start only to replace it at once would cost a load.
+    co_await m_session.finish(!next);
+    if (!self) co_return;
+    if (next) {
         playNext();
     } else if (isLastEpisode()) {
         toast("没有下一集");
     }
-    m_completionTimer.stop();
-}
-
-// ---- progress ----
-
-void PlayerCoreController::saveHistory(qint64 positionSeconds) {
-    const auto& episode = m_openedEpisode;
-    if (!m_openedVod || !episode || !episode->vurlId || *episode->vurlId == 0) return;
-    const qint64 total = m_player->duration() / 1000;
-    const VodInfo vod = *m_openedVod;
-    auto save = m_env.saveHistory(total, positionSeconds, vod, m_currentMediaUrl, *episode->vurlId,
-                                  episode->name.value_or(QString()));
-    CrashGuard::spawn([save = std::make_shared<QCoro::Task<>>(std::move(save))]() -> QCoro::Task<> {
-        try {
-            co_await std::move(*save);
-        } catch (const std::exception& e) {
-            qCDebug(lcCore).noquote() << "保存播放历史失败: " << e.what();
-        }
-    });
-}
-
-void PlayerCoreController::seekToHistoryPosition() {
-    m_resumeApplied = true;
-    m_resumeTargetSecond.reset();
-    if (std::exchange(m_reopenAtStart, false)) return;
-    const qint64 d = m_player->duration() / 1000;
-    // The route's id when the information has not arrived yet: the play list may answer first.
-    const QString vod = m_videoInfo && m_videoInfo->vodInfo && m_videoInfo->vodInfo->vodId
-                            ? *m_videoInfo->vodInfo->vodId : m_vodId;
-    if (d == 0 || vod.isEmpty()) return;
-    const auto& episode = m_openedEpisode;
-    if (!episode || !episode->vurlId || *episode->vurlId == 0) return;
-    const auto record = m_env.episodeHistory(vod, *episode->vurlId);
-    if (!record || !record->playPosition) return;
-    const qint64 p = *record->playPosition;
-    if (p >= d) return; // a finished or stale record starts the episode over
-    const qint64 target = std::max<qint64>(p - kResumeBackSeconds, 0);
-    // Set first: the seek's own position notification is not progress.
-    m_lastSavedSecond = target;
-    if (target > 0) {
-        m_resumeApplied = false;
-        m_resumeTargetSecond = target;
-    }
-    m_player->seek(target * 1000);
 }
 
 // ---- loading ----
@@ -323,9 +236,9 @@ QCoro::Task<> PlayerCoreController::init(QVariant args) {
     const quint64 generation = ++m_loadGeneration;
     ++m_playGeneration; // an episode still configuring belongs to the video before
     const auto current = [self, generation] { return self && self->isCurrentLoad(generation); };
-    preloadPlayAdVideos();
+    m_ads->preload();
     setLoading(true);
-    setCommentText({});
+    emit commentBoxCleared();
     // The episode playing meanwhile keeps its own video for its saves (m_openedVod).
     setVideoInfo(std::nullopt);
     if (RootController::isRegistered() && m_env.pipMode()) RootController::to().dismissPictureInPicture();
@@ -404,9 +317,9 @@ QCoro::Task<> PlayerCoreController::fetchPlayUrlConfig() {
 QCoro::Task<> PlayerCoreController::play() {
     const auto episode = currentPlayUrl();
     if (!episode) co_return;
-    m_currentMediaUrl.clear();
+    QString url;
     if (episode->resources.isEmpty()) {
-        m_currentMediaUrl = episode->url.value_or(QString());
+        url = episode->url.value_or(QString());
         setCurrentResolution(std::nullopt);
     } else {
         const VideoPlayUrlResource* chosen = nullptr;
@@ -415,32 +328,26 @@ QCoro::Task<> PlayerCoreController::play() {
                 if (r.id == m_currentResolution->id) { chosen = &r; break; }
         if (!chosen) chosen = &episode->resources.last();
         setCurrentResolution(*chosen);
-        m_currentMediaUrl = chosen->url.value_or(QString());
+        url = chosen->url.value_or(QString());
     }
-    if (m_currentMediaUrl.isEmpty()) {
+    if (url.isEmpty()) {
         toast("播放地址获取失败");
         co_return;
     }
-    m_openedEpisode = episode;
-    m_openedVod = m_videoInfo ? m_videoInfo->vodInfo : std::nullopt;
-    m_openedLoad = m_loadGeneration;
-    m_resumeApplied = false;
-    m_resumeTargetSecond.reset();
-    m_reopenAtStart = false;
-    m_completionTimer.stop(); // a pending end belongs to the medium being replaced
-    co_await player()->open(m_currentMediaUrl, true);
+    const std::optional<VodInfo> vod = m_videoInfo ? m_videoInfo->vodInfo : std::nullopt;
+    co_await m_session.open(url, *episode, vod, m_vodId, m_loadGeneration);
 }
 
 // ---- episodes ----
 
 QCoro::Task<> PlayerCoreController::switchEpisode(VideoPlayUrls episode) {
-    setShowEpisodeMask(false);
+    m_view.setShowEpisodeMask(false);
     const qint64 id = episode.vurlId.value_or(0);
     if (id == m_currentPlayUrlId) co_return;
     QPointer<PlayerCoreController> self(this);
     co_await onLeave();
     if (!self) co_return;
-    co_await resetAdState();
+    co_await m_ads->reset();
     if (!self) co_return;
     setCurrentPlayUrlId(id);
     emit scrollToTopRequested();
@@ -516,17 +423,14 @@ QCoro::Task<> PlayerCoreController::reset() {
     try {
         co_await onLeave();
         if (!self) co_return;
-        co_await resetAdState();
+        co_await m_ads->reset();
         if (!self) co_return;
         setVideoInfo(std::nullopt);
         setVideoComment({});
         setVideoPlayList({});
         setCurrentPlayUrlId(0);
         m_entrance.clear();
-        m_openedEpisode.reset();
-        m_openedVod.reset();
-        m_completionTimer.stop();
-        player()->stop();
+        m_session.clear();
     } catch (const std::exception& e) {
         qCWarning(lcCore) << "reset:" << e.what();
     }
@@ -542,7 +446,7 @@ QCoro::Task<> PlayerCoreController::changeResolution(std::optional<qint64> id) {
         if (r.id != id) continue;
         if (m_currentResolution && m_currentResolution->id == r.id) co_return;
         setCurrentResolution(r);
-        setForceDisplayControl(false);
+        m_view.setForceDisplayControl(false);
         co_await play();
         co_return;
     }
@@ -561,7 +465,7 @@ void PlayerCoreController::selectResolution(int id) {
 }
 
 QCoro::Task<> PlayerCoreController::changeRate(QString rate) {
-    setForceDisplayControl(false);
+    m_view.setForceDisplayControl(false);
     bool ok = false;
     const double value = rate.toDouble(&ok);
     if (ok && value > 0) player()->setRate(value);
@@ -578,11 +482,7 @@ void PlayerCoreController::selectRate(const QString& rate) {
 void PlayerCoreController::playOrPause() { player()->playOrPause(); }
 
 void PlayerCoreController::seekTo(qint64 ms) {
-    if (!m_resumeApplied && m_resumeTargetSecond) {
-        m_resumeApplied = true;
-        m_resumeTargetSecond.reset();
-    }
-    player()->seek(ms);
+    m_session.seekTo(ms);
 }
 
 void PlayerCoreController::forward(qint64 ms) { seekTo(player()->position() + ms); }
@@ -593,16 +493,6 @@ void PlayerCoreController::backward(qint64 ms) { seekTo(std::max<qint64>(player(
 
 void PlayerCoreController::startPictureInPicture() {
     if (RootController::isRegistered()) RootController::to().startPictureInPicture(pipSource());
-}
-
-void PlayerCoreController::requestVideoControlsFocus() {
-    QQuickItem* item = m_fullscreenFocusItem ? m_fullscreenFocusItem.data() : m_pageFocusItem.data();
-    if (item) item->forceActiveFocus();
-}
-
-void PlayerCoreController::releaseFocus() {
-    QQuickItem* item = m_fullscreenFocusItem ? m_fullscreenFocusItem.data() : m_pageFocusItem.data();
-    if (item) item->setFocus(false);
 }
 
 void PlayerCoreController::openRecommend(int index) {
@@ -719,7 +609,7 @@ void PlayerCoreController::setVideoInfo(std::optional<VideoInfo> info) {
                                r.vodContinu.value_or(QString())});
     m_recommends.setRows(std::move(recommends));
     // Information that arrives after its video's episode opened (the list answered first).
-    if (m_videoInfo && m_openedEpisode && m_openedLoad == m_loadGeneration) m_openedVod = m_videoInfo->vodInfo;
+    if (m_videoInfo) m_session.attachVod(m_videoInfo->vodInfo, m_loadGeneration);
     emit videoInfoChanged();
     syncEpisodes(); // the preview entry comes from the information
     emit playListChanged();
@@ -779,50 +669,10 @@ void PlayerCoreController::setCurrentResolution(std::optional<VideoPlayUrlResour
     emit currentResolutionIndexChanged();
 }
 
-void PlayerCoreController::setForceDisplayControl(bool v) {
-    if (v == m_forceDisplayControl) return;
-    m_forceDisplayControl = v;
-    emit forceDisplayControlChanged();
-}
-
-void PlayerCoreController::setIsDragging(bool v) {
-    if (v == m_isDragging) return;
-    m_isDragging = v;
-    emit isDraggingChanged();
-}
-
-void PlayerCoreController::setShowEpisodeMask(bool v) {
-    if (v == m_showEpisodeMask) return;
-    m_showEpisodeMask = v;
-    emit showEpisodeMaskChanged();
-}
-
-void PlayerCoreController::setMouseOnEpisodeMask(bool v) {
-    if (v == m_mouseOnEpisodeMask) return;
-    m_mouseOnEpisodeMask = v;
-    emit mouseOnEpisodeMaskChanged();
-}
-
-void PlayerCoreController::setCommentText(const QString& v) {
-    if (v == m_commentText) return;
-    m_commentText = v;
-    emit commentTextChanged();
-}
-
 void PlayerCoreController::setSettingCustomSkipTag(bool v) {
     if (v == m_isSettingCustomSkipTag) return;
     m_isSettingCustomSkipTag = v;
     emit isSettingCustomSkipTagChanged();
-}
-
-void PlayerCoreController::setPageFocusItem(QQuickItem* item) {
-    m_pageFocusItem = item;
-    emit focusItemsChanged();
-}
-
-void PlayerCoreController::setFullscreenFocusItem(QQuickItem* item) {
-    m_fullscreenFocusItem = item;
-    emit focusItemsChanged();
 }
 
 // ---- views ----

@@ -6,16 +6,16 @@
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/player_core/episode_list_model.h"
+#include "pages/player_core/playback_session.h"
+#include "pages/player_core/player_ad_hooks.h"
+#include "pages/player_core/player_view_state.h"
 #include "pages/player_core/player_view_types.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QTimer>
 #include <QJsonObject>
-#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -23,9 +23,10 @@
 
 namespace velmoro {
 
-// The controller of a player page: one engine player, the video and episode on screen, opening,
-// resuming, saving progress, episode order and the viewing events. Page controllers supply the
-// loading of their own kind of video (the fetch* operations).
+// The controller of a player page: the video and episode on screen, their loads in order, the
+// episode list, resolutions and rates, and the viewing events. The engine and progress are the
+// playback session's; ads attach through `PlayerAdHooks`; what only the views share is in
+// `view`. Page controllers supply the loading of their own kind of video (the fetch* operations).
 class PlayerCoreController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,11 +42,10 @@ class PlayerCoreController : public QObject {
     // Roles: author, avatar, content, date, likes.
     Q_PROPERTY(velmoro::RecordListModel* comments READ comments CONSTANT)
     Q_PROPERTY(int commentTotal READ commentTotal NOTIFY videoCommentChanged)
-    // [{vurlId, name}] in play order, the preview first.
+    // In play order, the preview first.
     Q_PROPERTY(velmoro::EpisodeListModel* episodes READ episodes CONSTANT)
     Q_PROPERTY(int currentPlayUrlId READ currentPlayUrlIdValue NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentPlayUrlIdChanged)
-    // [{id, name}] of the current episode.
     // The current episode's resolutions by name, in the service's order; -1: none chosen.
     Q_PROPERTY(QStringList resolutionNames READ resolutionNames NOTIFY resolutionsChanged)
     Q_PROPERTY(int currentResolutionIndex READ currentResolutionIndex NOTIFY currentResolutionIndexChanged)
@@ -56,17 +56,11 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(qint64 currentPlayOpening READ currentPlayOpening NOTIFY currentEpisodeChanged)
     Q_PROPERTY(qint64 currentPlayEnding READ currentPlayEnding NOTIFY currentEpisodeChanged)
     Q_PROPERTY(bool isLastEpisode READ isLastEpisode NOTIFY currentPlayUrlIdChanged)
-    Q_PROPERTY(bool forceDisplayControl READ forceDisplayControl WRITE setForceDisplayControl NOTIFY forceDisplayControlChanged)
-    Q_PROPERTY(bool isDragging READ isDragging WRITE setIsDragging NOTIFY isDraggingChanged)
-    Q_PROPERTY(bool showEpisodeMask READ showEpisodeMask WRITE setShowEpisodeMask NOTIFY showEpisodeMaskChanged)
-    Q_PROPERTY(bool mouseOnEpisodeMask READ mouseOnEpisodeMask WRITE setMouseOnEpisodeMask NOTIFY mouseOnEpisodeMaskChanged)
+    Q_PROPERTY(velmoro::PlayerViewState* view READ view CONSTANT)
     Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
     Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
-    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
-    Q_PROPERTY(QQuickItem* pageFocusItem READ pageFocusItem WRITE setPageFocusItem NOTIFY focusItemsChanged)
-    Q_PROPERTY(QQuickItem* fullscreenFocusItem READ fullscreenFocusItem WRITE setFullscreenFocusItem NOTIFY focusItemsChanged)
 public:
-    using PlayerFactory = std::function<std::unique_ptr<Player>()>;
+    using PlayerFactory = PlaybackSession::PlayerFactory;
     // What the controller reaches outside itself; every member has a working default.
     struct Environment {
         // Receives the untranslated key.
@@ -82,15 +76,13 @@ public:
         std::function<QString()> channelName;
     };
 
-    static constexpr int kCompletionDebounceMs = 100;
-    static constexpr int kSaveEverySeconds = 5;
-    static constexpr int kResumeBackSeconds = 5;
-
     explicit PlayerCoreController(PlayerFactory factory = {}, QObject* parent = nullptr);
     ~PlayerCoreController() override;
 
     void setEnvironment(Environment env);
     Environment& environment() { return m_env; }
+    // The ad layer; none (the base hooks) by default.
+    void setAdHooks(std::unique_ptr<PlayerAdHooks> hooks);
 
     // Lifecycle.
     QCoro::Task<> init(QVariant args);
@@ -101,7 +93,6 @@ public:
     QCoro::Task<> changeResolution(std::optional<qint64> id);
     QCoro::Task<> changeRate(QString rate);
     QCoro::Task<> fetchPlayUrlConfig();
-    void seekToHistoryPosition();
 
     // From the views.
     Q_INVOKABLE void playOrPause();
@@ -118,8 +109,10 @@ public:
     Q_INVOKABLE void selectResolutionAt(int index);
     Q_INVOKABLE void selectRate(const QString& rate);
     Q_INVOKABLE void startPictureInPicture();
-    Q_INVOKABLE void requestVideoControlsFocus();
-    Q_INVOKABLE void releaseFocus();
+    // The page answers: the view on screen (the fullscreen one when there is one) takes or
+    // lets go of the keyboard.
+    Q_INVOKABLE void requestVideoControlsFocus() { emit controlsFocusRequested(); }
+    Q_INVOKABLE void releaseFocus() { emit focusReleaseRequested(); }
     // A recommendation: report leaving this video, then open that one.
     Q_INVOKABLE void openRecommend(int index);
 
@@ -139,24 +132,12 @@ public:
     const std::optional<VideoPlayUrlResource>& currentResolution() const { return m_currentResolution; }
     QString currentResolutionName() const { return m_currentResolution ? m_currentResolution->name.value_or(QString()) : QString(); }
     QString currentPlayRate() const { return m_currentPlayRate; }
-    QString currentMediaUrl() const { return m_currentMediaUrl; }
-    qint64 lastSavedSecond() const { return m_lastSavedSecond; }
-    bool forceDisplayControl() const { return m_forceDisplayControl; }
-    bool isDragging() const { return m_isDragging; }
-    bool showEpisodeMask() const { return m_showEpisodeMask; }
-    bool mouseOnEpisodeMask() const { return m_mouseOnEpisodeMask; }
+    QString currentMediaUrl() const { return m_session.mediaUrl(); }
+    qint64 lastSavedSecond() const { return m_session.lastSavedSecond(); }
+    PlayerViewState* view() { return &m_view; }
+    PlaybackSession& session() { return m_session; }
+    const PlaybackSession& session() const { return m_session; }
     bool isSettingCustomSkipTag() const { return m_isSettingCustomSkipTag; }
-    QString commentText() const { return m_commentText; }
-    QQuickItem* pageFocusItem() const { return m_pageFocusItem; }
-    QQuickItem* fullscreenFocusItem() const { return m_fullscreenFocusItem; }
-
-    void setForceDisplayControl(bool v);
-    void setIsDragging(bool v);
-    void setShowEpisodeMask(bool v);
-    void setMouseOnEpisodeMask(bool v);
-    void setCommentText(const QString& v);
-    void setPageFocusItem(QQuickItem* item);
-    void setFullscreenFocusItem(QQuickItem* item);
 
     // Derived.
     std::optional<VideoPlayUrls> previewPlayUrl() const;
@@ -176,8 +157,7 @@ public:
     qint64 currentPlayEnding() const;
     bool isLastEpisode() const;
 
-    // Ad hook points; the no-ad behaviour until ads exist.
-    virtual bool isAdPlaying() const { return false; }
+    bool isAdPlaying() const { return m_ads->isAdPlaying(); }
 
 Q_SIGNALS:
     void loadingChanged();
@@ -192,14 +172,12 @@ Q_SIGNALS:
     void currentResolutionChanged();
     void currentResolutionIndexChanged();
     void currentPlayRateChanged();
-    void forceDisplayControlChanged();
-    void isDraggingChanged();
-    void showEpisodeMaskChanged();
-    void mouseOnEpisodeMaskChanged();
     void isSettingCustomSkipTagChanged();
     void adStateChanged();
-    void commentTextChanged();
-    void focusItemsChanged();
+    void controlsFocusRequested();
+    void focusReleaseRequested();
+    // A new video, or the comment was sent: the comment box empties.
+    void commentBoxCleared();
     // The page scrolls to its top (300 ms, ease in-out).
     void scrollToTopRequested();
 
@@ -213,15 +191,6 @@ protected:
     virtual QCoro::Task<std::optional<VideoPlayUrls>> fetchRemoteHistoryUrl();
     virtual int pipSource() const = 0;
     virtual void openVideo(const QVariantMap& args) = 0;
-
-    // Ad hooks, in the order the core reaches them.
-    virtual void initAdPlayer() {}
-    virtual void checkAndShowPreRollAd() { seekToHistoryPosition(); }
-    virtual bool shouldInterceptPlayingStateChange(bool) { return false; }
-    virtual void pauseOrResumeTimesAdTimer(bool) {}
-    virtual QCoro::Task<> resetAdState() { co_return; }
-    virtual void disposeAdPlayer() {}
-    virtual void preloadPlayAdVideos() {}
 
     // Setters for the page controller's loads.
     void setLoading(bool v);
@@ -238,17 +207,13 @@ protected:
     bool isCurrentLoad(quint64 generation) const { return generation == m_loadGeneration; }
 
 private:
-    void ensurePlayer() const;
     void subscribe(Player* p);
-    void onPosition(qint64 ms);
     void onRate(double rate);
-    void onDuration(qint64 ms);
+    void onMediumReady();
     void onBuffering(bool buffering);
     void onPlaying(bool playing);
     void onError(const QString& text);
-    void onVideoCompleted();
     QCoro::Task<> finishEpisode();
-    void saveHistory(qint64 positionSeconds);
     void setCurrentResolution(std::optional<VideoPlayUrlResource> r);
     void resetPlayerData();
     void reportViewEvent();
@@ -261,11 +226,12 @@ private:
     bool hasPreview() const;
     void setSettingCustomSkipTag(bool v);
 
+    PlaybackSession m_session;
+    PlayerViewState m_view;
+    std::unique_ptr<PlayerAdHooks> m_ads;
     EpisodeListModel m_episodes;
     RecordListModel m_recommends{{"name", "poster", "score", "update"}};
     RecordListModel m_comments{{"author", "avatar", "content", "date", "likes"}};
-    PlayerFactory m_factory;
-    mutable std::unique_ptr<Player> m_player;
     Environment m_env;
 
     QString m_vodId;
@@ -277,30 +243,11 @@ private:
     qint64 m_currentPlayUrlId = 0;
     std::optional<VideoPlayUrlResource> m_currentResolution;
     QString m_currentPlayRate = QStringLiteral("1.0");
-    bool m_forceDisplayControl = false;
-    bool m_isDragging = false;
-    bool m_showEpisodeMask = false;
-    bool m_mouseOnEpisodeMask = false;
     bool m_loading = false;
     bool m_isSettingCustomSkipTag = false;
-    QString m_commentText;
-    QString m_currentMediaUrl;
-    qint64 m_lastSavedSecond = 0;
-    // The episode whose medium is in the engine and the video it belongs to: saves go to them,
-    // never to an episode still configuring or a video still loading.
-    std::optional<VideoPlayUrls> m_openedEpisode;
-    std::optional<VodInfo> m_openedVod;
-    quint64 m_openedLoad = 0;
     quint64 m_loadGeneration = 0;
     quint64 m_playGeneration = 0;
-    // Until the resume seek of a new medium has landed, its start positions are not progress.
-    bool m_resumeApplied = false;
-    std::optional<qint64> m_resumeTargetSecond;
-    bool m_reopenAtStart = false;
-    QTimer m_completionTimer;
     bool m_bufferTimerRunning = false;
-    QPointer<QQuickItem> m_pageFocusItem;
-    QPointer<QQuickItem> m_fullscreenFocusItem;
 };
 
 } // namespace velmoro

@@ -10,7 +10,7 @@ Rectangle {
     required property ControlsMenu logic
     width: 330
     color: Qt.rgba(0, 0, 0, 0.6)
-    Component.onDestruction: controller.forceDisplayControl = false
+    Component.onDestruction: controller.view.forceDisplayControl = false
 
     MouseArea {
         anchors.fill: parent

@@ -18,7 +18,7 @@ Item {
     readonly property real played: pressed ? fraction : frac(player.position)
     readonly property real barHeight: hovered ? 4 : 2
     height: 36 + 12
-    Component.onDestruction: controller.isDragging = false
+    Component.onDestruction: controller.view.isDragging = false
 
     Item {
         id: track

@@ -11,15 +11,14 @@ FocusScope {
     readonly property bool pipHere: RootController.pipMode && RootController.pipSource === PipSource.VideoPlayer
     readonly property bool hasResources: controller.resolutionNames.length > 0
 
-    Component.onCompleted: {
-        if (fullscreen) {
-            controller.fullscreenFocusItem = view
-            view.forceActiveFocus()
-        } else {
-            controller.pageFocusItem = view
-        }
+    Component.onCompleted: if (fullscreen) view.forceActiveFocus()
+    // The view on screen answers: the fullscreen one while there is one.
+    readonly property bool answersFocus: fullscreen || !FullscreenService.isVideoFullscreen
+    Connections {
+        target: view.controller
+        function onControlsFocusRequested() { if (view.answersFocus) view.forceActiveFocus() }
+        function onFocusReleaseRequested() { if (view.answersFocus) view.focus = false }
     }
-    Component.onDestruction: if (fullscreen && controller.fullscreenFocusItem === view) controller.fullscreenFocusItem = null
 
     PlayerControls { id: controlsLogic; controller: view.controller; fullscreen: view.fullscreen }
 
@@ -144,7 +143,7 @@ FocusScope {
                         id: episodeLabel
                         anchors.centerIn: parent
                         text: Tr.t("选集"); font.pixelSize: 14
-                        color: view.controller.showEpisodeMask ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                        color: view.controller.view.showEpisodeMask ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
                     }
                     MouseArea {
                         anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
@@ -185,7 +184,7 @@ FocusScope {
     }
 
     Loader {
-        active: view.controller.showEpisodeMask && !view.fullscreen
+        active: view.controller.view.showEpisodeMask && !view.fullscreen
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: 60 }
         width: 330
         sourceComponent: PlayerEpisodePanel { controller: view.controller; logic: episodeMenu }

@@ -27,8 +27,7 @@ ColumnLayout {
                 id: input
                 objectName: "commentInput"
                 Layout.fillWidth: true
-                text: block.controller.commentText
-                onTextChanged: if (text !== block.controller.commentText) block.controller.commentText = text
+                Connections { target: block.controller; function onCommentBoxCleared() { input.clear() } }
                 placeholderText: Tr.t("请在此发表您的评论/吐槽")
                 placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
                 color: "white"; font.pixelSize: 14
@@ -43,7 +42,7 @@ ColumnLayout {
                     GradientStop { position: 1; color: Theme.accent }
                 }
                 Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: "white"; font.pixelSize: 14 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.controller.onSendComment() }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.controller.onSendComment(input.text) }
             }
         }
     }

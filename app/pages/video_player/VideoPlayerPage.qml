@@ -48,6 +48,7 @@ PlayerControllerScope {
                     Layout.fillWidth: true
                     Layout.preferredHeight: width * 9 / 16
                     PlayerVideoView {
+                        objectName: "pagePlayerView"
                         anchors.fill: parent
                         controller: page.vc
                         visible: !FullscreenService.isVideoFullscreen

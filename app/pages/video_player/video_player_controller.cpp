@@ -198,12 +198,11 @@ int VideoPlayerController::episodeTileWidth() const {
 
 void VideoPlayerController::openSignIn() { AppNavigator::instance().push(QStringLiteral("/auth")); }
 
-QCoro::Task<> VideoPlayerController::sendComment() {
+QCoro::Task<> VideoPlayerController::sendComment(QString text) {
     if (!m_requests.isUser()) {
         openSignIn();
         co_return;
     }
-    const QString text = commentText();
     if (text.isEmpty()) {
         toast("请输入评论内容");
         co_return;
@@ -214,17 +213,17 @@ QCoro::Task<> VideoPlayerController::sendComment() {
     Loading::dismiss();
     if (!self) co_return;
     if (result.ok()) {
-        setCommentText({});
+        emit commentBoxCleared();
         co_await fetchComment();
     } else {
         environment().toast(result.msg);
     }
 }
 
-void VideoPlayerController::onSendComment() {
+void VideoPlayerController::onSendComment(const QString& text) {
     QPointer<VideoPlayerController> self(this);
-    CrashGuard::spawn([self]() -> QCoro::Task<> {
-        if (self) co_await self->sendComment();
+    CrashGuard::spawn([self, text]() -> QCoro::Task<> {
+        if (self) co_await self->sendComment(text);
     });
 }
 

@@ -47,8 +47,9 @@ public:
     Q_INVOKABLE static int sideColumnWidth(qreal pageWidth);
     int episodeTileWidth() const;
 
-    QCoro::Task<> sendComment();
-    Q_INVOKABLE void onSendComment();
+    // The text is the comment box's; the box empties when the comment is in.
+    QCoro::Task<> sendComment(QString text);
+    Q_INVOKABLE void onSendComment(const QString& text);
     Q_INVOKABLE void onCollect();
     Q_INVOKABLE void onFeedback();
 
