@@ -2,6 +2,7 @@
 // starts the App library, which owns everything drawn in the window.
 #include "guarded_application.h"
 #include "platform/platform.h"
+#include "platform/rendering.h"
 #include "run_main.h"
 
 #include <QColor>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     velmoro::GuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    velmoro::Rendering::choose();
 
     QQuickView window;
     // No system title bar or buttons: the tool bar draws its own and moves the window.

@@ -35,6 +35,10 @@ bool MpvVideoOutput::openGlAvailable() {
         if (qEnvironmentVariableIsSet("VELMORO_VIDEO_SOFTWARE")) return false;
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
         if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL) return false;
+        // Qt 6.4 still answers OpenGL above when the software renderer was chosen.
+        if (QQuickWindow::sceneGraphBackend() == QLatin1String("software") ||
+            qgetenv("QT_QUICK_BACKEND") == "software")
+            return false;
         if (!QOpenGLContext::globalShareContext()) return false;
         QOpenGLContext probe;
         probe.setShareContext(QOpenGLContext::globalShareContext());

@@ -16,6 +16,7 @@
 #include "pages/root/root_controller.h"
 #include "pages/video_player/video_player_controller.h"
 #include "platform/platform.h"
+#include "platform/rendering.h"
 #include "platform/tls.h"
 
 #include <QCoro/QCoroTask>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("Velmoro"));
     app.setApplicationName(QStringLiteral("Velmoro_Media"));
     std::setlocale(LC_NUMERIC, "C");
+    Rendering::choose();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
     QQuickView window;

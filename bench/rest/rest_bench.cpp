@@ -4,7 +4,8 @@
 // resident memory, frames the window presented, and the animations still running.
 // Usage: bench_rest [seconds per state, default 10] [settle seconds after start, default 25]
 // Needs the local service (scripts/run's ports), a display, and mpv for the reference rows.
-// VELMORO_VIDEO_SOFTWARE=1 measures the software render path (mpv then draws with --vo=x11).
+// The client draws as it would on this machine (software renderer on a software OpenGL);
+// VELMORO_RENDERING=opengl or =software forces a path (mpv then draws with --vo=gpu or --vo=x11).
 #include "../support/bench_support.h"
 #include "common/apis/api.h"
 #include "common/apis/run_mode.h"
@@ -19,6 +20,7 @@
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
 #include "platform/platform.h"
+#include "platform/rendering.h"
 #include "platform/tls.h"
 
 #include <QCoro/QCoroTask>
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
     const int settle = argc > 2 ? std::max(1, atoi(argv[2])) : 25;
-    const bool software = qEnvironmentVariableIsSet("VELMORO_VIDEO_SOFTWARE");
+    const bool software = Rendering::choose();
 
     QQuickView window;
     g_window = &window;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs bench_rest on a private Xvfb (1920x1080) against a fresh local service, with its own HOME.
 #   bench/rest/run.sh [seconds per state] [settle seconds]
-# VELMORO_VIDEO_SOFTWARE=1 bench/rest/run.sh   measures the software render path.
+# VELMORO_RENDERING=opengl|software bench/rest/run.sh   forces a render path (default: as the client picks).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VELMORO_BUILD_DIR:-$root/build}"

@@ -4,6 +4,7 @@
 #include "engine/mpv_player.h"
 #include "engine/video_output.h"
 #include "engine/video_view.h"
+#include "platform/rendering.h"
 #include "support/test_support.h"
 
 #include <QProcess>
@@ -128,6 +129,22 @@ private slots:
         auto open = player->open(m_clip, false);
         player.reset();
         QVERIFY(!test::await(std::move(open)));
+    }
+
+    void softwareRasterizersAreKnown_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Mesa X11 swrast" << true;
+        QTest::newRow("Windows GDI") << "GDI Generic Software Rasterizer" << true;
+        QTest::newRow("Intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("AMD") << "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)" << false;
+    }
+    void softwareRasterizersAreKnown() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(Rendering::isSoftwareRasterizer(renderer), software);
     }
 
     void aMissingFileFails() {

@@ -22,6 +22,7 @@
 #include "platform/image_cache.h"
 #include "platform/plain_http.h"
 #include "platform/platform.h"
+#include "platform/rendering.h"
 #include "platform/tls.h"
 
 #include <QCoro/QCoroTimer>
@@ -366,6 +367,7 @@ int runChild(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     GuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    Rendering::choose(); // as the client draws on this machine
     Run& r = run();
     r.mode = qEnvironmentVariable(kModeVar);
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // The user's picture in a rounded box; a shimmering placeholder while it loads and the person
@@ -9,29 +8,20 @@ Item {
     property string source
     property real radius: 12
     property bool loading: false
+    // What the avatar sits on: its corners are painted over in this colour.
+    property color backdrop: Theme.chrome
     readonly property bool shimmering: loading || picture.status === Image.Loading
     readonly property bool outlined: !shimmering && (source.length === 0 || picture.status === Image.Error)
 
     SteadyImage {
         id: picture
+        objectName: "avatarPicture"
         anchors.fill: parent
         url: avatar.source
         fillMode: Image.PreserveAspectCrop
-        visible: false
+        visible: !avatar.shimmering && status === Image.Ready
     }
-    Rectangle {
-        id: roundMask
-        anchors.fill: parent
-        radius: avatar.radius
-        visible: false
-    }
-    OpacityMask {
-        objectName: "avatarPicture"
-        anchors.fill: parent
-        source: picture
-        maskSource: roundMask
-        visible: !avatar.shimmering && picture.status === Image.Ready
-    }
+    RoundCorners { anchors.fill: picture; radius: avatar.radius; backdrop: avatar.backdrop; visible: picture.visible }
     Rectangle {
         objectName: "avatarPlaceholder"
         anchors.fill: parent

@@ -21,6 +21,7 @@ Rectangle {
         x: 18; y: 16
         width: 40; height: 40
         radius: 20
+        backdrop: Theme.panel
         source: ToolBarController.profileAvatar
         loading: ToolBarController.profileLoading
     }

@@ -27,7 +27,8 @@ Item {
         sourceSize: Qt.size(80, 40)
         opacity: logic.open ? 1 : 0.7
         // Accent while the menu is open, like the text buttons.
-        layer.enabled: logic.open
+        // The software renderer has no shaders: there the open menu shows by full opacity alone.
+        layer.enabled: logic.open && icon.GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: ColorOverlay { color: Theme.accent }
     }
     Text {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Velmoro
 
 // The long-video page: player with its controls, actions, information, episodes, comments and,
@@ -118,14 +117,9 @@ PlayerControllerScope {
                 sourceSize: Qt.size(64, 64)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                visible: false
+                visible: status === Image.Ready
             }
-            OpacityMask {
-                anchors.fill: parent
-                source: avatar
-                visible: avatar.status === Image.Ready
-                maskSource: Rectangle { width: 32; height: 32; radius: 16; visible: false }
-            }
+            RoundCorners { anchors.fill: avatar; radius: 16; backdrop: Theme.background; visible: avatar.visible }
         }
         ColumnLayout {
             spacing: 4
