@@ -395,7 +395,7 @@ private Q_SLOTS:
         Fixture f;
         f.answers[1] = QJsonObject{{QStringLiteral("banner"), QJsonArray{banner(type, QStringLiteral("大片"), webUrl, 77)}}};
         f.load();
-        QCOMPARE(f.controller.currentBannerForView().value(QStringLiteral("playable")).toBool(), type == 1);
+        QCOMPARE(f.controller.currentBannerView().playable, type == 1);
         f.controller.onClickBanner();
         auto& root = RootController::to();
         QCOMPARE(root.pageIndex() == RootPageIndex::VideoPlayer, opensPlayer);

@@ -92,14 +92,15 @@ private Q_SLOTS:
         controller.setRequest([answer]() -> QCoro::Task<ApiResult> { co_return answer; });
         test::await(controller.load());
         QSet<int> places;
-        QVariantList modules = controller.sectionsForView() + controller.ranksForView();
+        const QList<DiscoverSectionView> modules = controller.sectionsModel()->rows() + controller.ranksModel()->rows();
         QCOMPARE(modules.size(), 3);
         for (qsizetype m = 0; m < modules.size(); ++m) {
-            for (const QVariant& v : modules[m].toMap().value(QStringLiteral("items")).toList()) {
-                const QVariantMap card = v.toMap();
-                QCOMPARE(card.value(QStringLiteral("posters")).toStringList(), posters);
-                QCOMPARE(card.value(QStringLiteral("rankStyle")).toBool(), m == 2);
-                places.insert(card.value(QStringLiteral("cardIndex")).toInt());
+            const auto* cards = static_cast<GadgetListModel<DiscoverCardView>*>(modules[m].cards);
+            QCOMPARE(cards->count(), 2);
+            for (const DiscoverCardView& card : cards->rows()) {
+                QCOMPARE(card.posters, posters);
+                QCOMPARE(card.rankStyle, m == 2);
+                places.insert(card.cardIndex);
             }
         }
         QCOMPARE(places.size(), 6);
@@ -123,8 +124,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!controller.loading());
         QCOMPARE(requests, 1);
         QCOMPARE(controller.rank().at(0).list.at(0).cateId, 9);
-        const QVariantMap card = controller.ranksForView().at(0).toMap().value(QStringLiteral("items")).toList().at(0).toMap();
-        QCOMPARE(card.value(QStringLiteral("backgroundUrl")).toString(), QString::fromLatin1(DiscoverController::kDefaultCover));
+        const auto* cards = static_cast<GadgetListModel<DiscoverCardView>*>(controller.ranksModel()->rows().at(0).cards);
+        QCOMPARE(cards->rows().at(0).backgroundUrl, QString::fromLatin1(DiscoverController::kDefaultCover));
         test::await(controller.load());
         test::await(controller.load());
         QCOMPARE(controller.rank().size(), 1);

@@ -11,6 +11,7 @@
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -164,6 +165,41 @@ private Q_SLOTS:
         f.bar->onSelectDiscover();
         QCOMPARE(f.selectedPid(), 0);
         QVERIFY(f.bar->isDiscoverSelected());
+    }
+
+    // The rows the column shows: one per channel and sub-channel; a new selection or the same
+    // list again leaves them standing, another list replaces them, a sign-out empties them.
+    void rowsForTheView() {
+        SideBarFixture f;
+        GadgetListModel<SideBarChannelView>* rows = f.bar->channelsModel();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<SideBarChannelView> expected{
+            {.name = "电影", .pid = 1, .isShortDrama = false, .isGame = false},
+            {.name = "电视剧", .pid = 2, .isShortDrama = false, .isGame = false},
+            {.name = "短剧", .pid = 16, .isShortDrama = true, .isGame = false},
+            {.name = "游戏", .pid = 30, .isShortDrama = false, .isGame = true},
+            {.name = "小游戏", .pid = 40, .isShortDrama = false, .isGame = true},
+        };
+        QCOMPARE(rows->rows(), expected);
+        const QList<SideBarMicroChannelView> micro{{.name = "甜宠", .type = 3}, {.name = "逆袭", .type = 4}};
+        QCOMPARE(f.bar->microChannelsModel()->rows(), micro);
+
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+        f.bar->onSelectChannelAt(1);
+        f.bar->onSelectChannelAt(2);
+        f.bar->onSelectMicroChannelAt(1);
+        test::await(f.bar->fetchChannels());
+        QCOMPARE(resets.count() + changes.count(), 0);
+
+        f.channels = okResult(parseArray(QStringLiteral(R"([{"pid":2,"name":"剧集"}])")));
+        test::await(f.bar->fetchChannels());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(rows->rows(), (QList<SideBarChannelView>{{.name = "剧集", .pid = 2, .isShortDrama = false, .isGame = false}}));
+
+        f.bar->onTokenChanged(QString());
+        QCOMPARE(rows->count(), 0);
+        QCOMPARE(f.bar->microChannelsModel()->count(), 0);
     }
 
     void gameChannelWithoutWebLinkDoesNothing_data() {

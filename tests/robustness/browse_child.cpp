@@ -258,7 +258,7 @@ QCoro::Task<> browse() {
 
     phase(QStringLiteral("channel"));
     const bool haveChannels = co_await waitSettled(
-        [] { return SideBarController::isRegistered() && !SideBarController::to().channelsForView().isEmpty(); }, bound);
+        [] { return SideBarController::isRegistered() && !SideBarController::to().channels().isEmpty(); }, bound);
     if (!haveChannels) {
         v[QStringLiteral("category")] = QStringLiteral("no channels");
     } else {

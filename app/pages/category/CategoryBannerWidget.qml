@@ -5,12 +5,12 @@ import Velmoro
 // and a fade into the page at the bottom.
 Item {
     id: block
-    readonly property var banner: CategoryController.currentBanner
+    readonly property categoryBannerView banner: CategoryController.currentBanner
     height: width / 2.52
 
     SteadyImage {
         anchors.fill: parent
-        url: block.banner.slidePic || ""
+        url: block.banner.slidePic
         fillMode: Image.PreserveAspectCrop
         TapHandler { onTapped: CategoryController.onClickBanner() }
     }
@@ -38,7 +38,7 @@ Item {
             spacing: 16
             Text {
                 anchors.right: parent.right
-                text: block.banner.title || ""
+                text: block.banner.title
                 color: Theme.textPrimary
                 font.family: Theme.fontFamily
                 font.pixelSize: 24
@@ -48,7 +48,7 @@ Item {
             Rectangle {
                 objectName: "playNowButton"
                 anchors.right: parent.right
-                visible: block.banner.playable === true
+                visible: block.banner.playable
                 width: 140; height: 50; radius: 25
                 color: Qt.rgba(1, 1, 1, 0.18)
                 border.color: Qt.rgba(1, 1, 1, 0.3)

@@ -4,7 +4,11 @@ import Velmoro
 // A video on a shelf: poster with recency badge and brief, title, tags.
 Item {
     id: card
-    property var video
+    property string title
+    property string poster
+    property string brief
+    property string tags
+    property string badge // a text key, or ""
     signal clicked()
     width: 166
     height: 305
@@ -17,26 +21,26 @@ Item {
         clip: true
         Image {
             anchors.fill: parent
-            source: card.video.poster
+            source: card.poster
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             sourceSize.width: 166
             sourceSize.height: 240
         }
         Rectangle {
-            visible: card.video.badge !== ""
+            visible: card.badge !== ""
             anchors.top: parent.top
             anchors.right: parent.right
             width: badgeText.implicitWidth + 12; height: 22
             radius: 4
             color: "#E8413C"
-            Text { id: badgeText; anchors.centerIn: parent; text: Tr.t(card.video.badge); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
+            Text { id: badgeText; anchors.centerIn: parent; text: Tr.t(card.badge); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
         }
         Text {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            text: card.video.brief
+            text: card.brief
             color: "#FF9F2E"
             font.family: Theme.fontFamily
             font.pixelSize: 14
@@ -50,7 +54,7 @@ Item {
         spacing: 4
         Text {
             width: parent.width
-            text: card.video.title
+            text: card.title
             color: hover.hovered ? Theme.primary : Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -58,7 +62,7 @@ Item {
         }
         Text {
             width: parent.width
-            text: card.video.tags
+            text: card.tags
             color: Qt.rgba(1, 1, 1, 0.4)
             font.family: Theme.fontFamily
             font.pixelSize: 14

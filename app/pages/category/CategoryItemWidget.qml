@@ -2,10 +2,12 @@ import QtQuick
 import Velmoro
 
 // A shelf: header with "更多", then the session's videos in a horizontal row with hover arrows.
+// A delegate of the controller's sessions.
 Column {
     id: shelf
-    property var session
-    property int sessionIndex: 0
+    required property string title
+    required property GadgetListModel videos
+    required property int index // the session's, for "更多"
     spacing: 24
 
     Row {
@@ -17,7 +19,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            text: shelf.session.type
+            text: shelf.title
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 22
@@ -30,7 +32,7 @@ Column {
             color: Qt.rgba(1, 1, 1, 0.08)
             anchors.verticalCenter: parent.verticalCenter
             Text { id: moreText; anchors.centerIn: parent; text: Tr.t("更多"); color: Qt.rgba(1, 1, 1, 0.5); font.family: Theme.fontFamily; font.pixelSize: 12 }
-            TapHandler { onTapped: CategoryController.onClickMore(shelf.sessionIndex) }
+            TapHandler { onTapped: CategoryController.onClickMore(shelf.index) }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
@@ -48,11 +50,17 @@ Column {
             spacing: 20
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: shelf.session.videos
+            model: shelf.videos
             // Cards are built between frames: a page of shelves built at once held the window still.
             delegate: Item {
                 id: slot
-                required property var modelData
+                required property int sessionIndex
+                required property int index
+                required property string title
+                required property string poster
+                required property string brief
+                required property string tags
+                required property string badge
                 width: 166
                 height: 305
                 Rectangle {
@@ -65,8 +73,12 @@ Column {
                     asynchronous: true
                     sourceComponent: Component {
                         CategoryItemCard {
-                            video: slot.modelData
-                            onClicked: CategoryController.onClickItem(slot.modelData.sessionIndex, slot.modelData.videoIndex)
+                            title: slot.title
+                            poster: slot.poster
+                            brief: slot.brief
+                            tags: slot.tags
+                            badge: slot.badge
+                            onClicked: CategoryController.onClickItem(slot.sessionIndex, slot.index)
                         }
                     }
                 }

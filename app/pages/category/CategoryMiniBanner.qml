@@ -27,12 +27,12 @@ Row {
         model: CategoryController.banners
         delegate: Item {
             id: thumb
-            required property var modelData
+            required property string slidePic
             required property int index
             width: 94; height: 130
             Image {
                 anchors.fill: parent
-                source: thumb.modelData.slidePic
+                source: thumb.slidePic
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 94

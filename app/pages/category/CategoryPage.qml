@@ -43,18 +43,14 @@ Rectangle {
 
             CategoryBannerWidget {
                 width: parent.width
-                visible: CategoryController.banners.length > 0
+                visible: CategoryController.banners.count > 0
             }
 
             Repeater {
                 model: CategoryController.sessions
                 delegate: CategoryItemWidget {
-                    required property var modelData
-                    required property int index
                     x: 40
                     width: parent ? parent.width - 80 : 0
-                    session: modelData
-                    sessionIndex: index
                 }
             }
         }

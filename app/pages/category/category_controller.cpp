@@ -17,13 +17,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcCategory, "CategoryController")
 
 QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(); }
 
-QVariantMap bannerView(const CategoryBanner& b) {
-    return {{QStringLiteral("pid"), opt(b.pid)},         {QStringLiteral("title"), b.title.value_or(QString())},
-            {QStringLiteral("content"), opt(b.content)}, {QStringLiteral("slidePic"), b.slidePic.value_or(QString())},
-            {QStringLiteral("vodId"), opt(b.vodId)},     {QStringLiteral("type"), opt(b.type)},
-            {QStringLiteral("webUrl"), opt(b.webUrl)},   {QStringLiteral("playable"), b.type == 1}};
+CategoryBannerView bannerView(const CategoryBanner& b) {
+    return {.title = b.title.value_or(QString()), .slidePic = b.slidePic.value_or(QString()), .playable = b.type == 1};
 }
 } // namespace
 
@@ -112,37 +108,37 @@ std::optional<CategoryBanner> CategoryController::currentBanner() const {
     return m_category->banner.at(m_currentBannerIndex);
 }
 
-QVariantList CategoryController::bannersForView() const {
-    QVariantList out;
-    if (m_category)
-        for (const CategoryBanner& b : m_category->banner) out << bannerView(b);
-    return out;
-}
-
-QVariantList CategoryController::sessionsForView() const {
-    QVariantList out;
-    if (!m_category) return out;
-    for (qsizetype si = 0; si < m_category->list.size(); ++si) {
-        const CategorySession& s = m_category->list[si];
-        QVariantList videos;
-        for (const CategoryVideo& v : s.list) {
-            // A card's click names its session and place (onClickItem).
-            videos << QVariantMap{{QStringLiteral("sessionIndex"), int(si)},
-                                  {QStringLiteral("videoIndex"), int(videos.size())},
-                                  {QStringLiteral("title"), v.title()},
-                                  {QStringLiteral("poster"), v.poster()},
-                                  {QStringLiteral("brief"), v.brief()},
-                                  {QStringLiteral("tags"), v.tagsStr()},
-                                  {QStringLiteral("badge"), v.updatedAt ? recencyBadge(*v.updatedAt) : QString()}};
-        }
-        out << QVariantMap{{QStringLiteral("type"), s.type.value_or(QString())}, {QStringLiteral("videos"), videos}};
-    }
-    return out;
-}
-
-QVariantMap CategoryController::currentBannerForView() const {
+CategoryBannerView CategoryController::currentBannerView() const {
     const auto banner = currentBanner();
-    return banner ? bannerView(*banner) : QVariantMap();
+    return banner ? bannerView(*banner) : CategoryBannerView();
+}
+
+void CategoryController::updateRows() {
+    QList<CategoryBannerView> banners;
+    QList<CategorySessionView> sessions;
+    if (m_category) {
+        for (const CategoryBanner& b : m_category->banner) banners << bannerView(b);
+        for (qsizetype si = 0; si < m_category->list.size(); ++si) {
+            const CategorySession& s = m_category->list[si];
+            QList<CategoryVideoView> videos;
+            for (const CategoryVideo& v : s.list)
+                videos << CategoryVideoView{.sessionIndex = int(si),
+                                            .title = v.title(),
+                                            .poster = v.poster(),
+                                            .brief = v.brief(),
+                                            .tags = v.tagsStr(),
+                                            .badge = v.updatedAt ? recencyBadge(*v.updatedAt) : QString()};
+            auto* shelf = new GadgetListModel<CategoryVideoView>(&m_sessions);
+            shelf->setRows(std::move(videos));
+            sessions << CategorySessionView{.title = s.type.value_or(QString()), .videos = shelf};
+        }
+    }
+    m_banners.setRows(std::move(banners));
+    // Another channel's page: the shelves are built anew, and the old shelves' rows go once
+    // their delegates have.
+    const QList<CategorySessionView> old = m_sessions.rows();
+    m_sessions.setRows(std::move(sessions));
+    for (const CategorySessionView& s : old) s.videos->deleteLater();
 }
 
 void CategoryController::onClickBanner() {
@@ -214,6 +210,7 @@ QString CategoryController::recencyBadge(qint64 updatedAtSeconds) {
 
 void CategoryController::setCategory(std::optional<Category> category) {
     m_category = std::move(category);
+    updateRows();
     if (m_currentBannerIndex != 0 && (!m_category || m_currentBannerIndex >= m_category->banner.size()))
         setCurrentBannerIndex(0);
     Q_EMIT categoryChanged();

@@ -3,17 +3,56 @@
 #include "common/apis/api_result.h"
 #include "common/models/category.h"
 #include "common/utils/registry.h"
+#include "common/widgets/gadget_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QTimer>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 
 namespace velmoro {
+
+// A banner as the page shows it: the picture, the caption and whether "立即播放" shows.
+struct CategoryBannerView {
+    Q_GADGET
+    QML_VALUE_TYPE(categoryBannerView)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString slidePic MEMBER slidePic)
+    Q_PROPERTY(bool playable MEMBER playable)
+public:
+    QString title, slidePic;
+    bool playable = false;
+    bool operator==(const CategoryBannerView&) const = default;
+};
+
+// A card on a shelf; its click names the shelf (sessionIndex) and its row.
+struct CategoryVideoView {
+    Q_GADGET
+    Q_PROPERTY(int sessionIndex MEMBER sessionIndex)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString poster MEMBER poster)
+    Q_PROPERTY(QString brief MEMBER brief)
+    Q_PROPERTY(QString tags MEMBER tags)
+    Q_PROPERTY(QString badge MEMBER badge) // a text key ("今日上新"), or ""
+public:
+    int sessionIndex = 0;
+    QString title, poster, brief, tags, badge;
+    bool operator==(const CategoryVideoView&) const = default;
+};
+
+// A shelf: its heading and its cards.
+struct CategorySessionView {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(velmoro::GadgetListModelBase* videos MEMBER videos)
+public:
+    QString title;
+    GadgetListModelBase* videos = nullptr; // owned by the sessions model
+    bool operator==(const CategorySessionView&) const = default;
+};
 
 // One channel's page: rotating banners with a thumbnail strip, then a shelf per session.
 // Every channel is fetched once and kept for the life of the controller.
@@ -23,10 +62,10 @@ class CategoryController : public QObject, public Registered<CategoryController>
     QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool isCategoryEmpty READ isCategoryEmpty NOTIFY categoryChanged)
-    Q_PROPERTY(QVariantList banners READ bannersForView NOTIFY categoryChanged)
-    Q_PROPERTY(QVariantList sessions READ sessionsForView NOTIFY categoryChanged)
+    Q_PROPERTY(velmoro::GadgetListModelBase* banners READ bannersModel CONSTANT)
+    Q_PROPERTY(velmoro::GadgetListModelBase* sessions READ sessionsModel CONSTANT)
     Q_PROPERTY(int currentBannerIndex READ currentBannerIndex NOTIFY currentBannerIndexChanged)
-    Q_PROPERTY(QVariantMap currentBanner READ currentBannerForView NOTIFY currentBannerIndexChanged)
+    Q_PROPERTY(velmoro::CategoryBannerView currentBanner READ currentBannerView NOTIFY currentBannerIndexChanged)
     Q_PROPERTY(bool leftButton READ leftButton NOTIFY miniBannerButtonsChanged)
     Q_PROPERTY(bool rightButton READ rightButton NOTIFY miniBannerButtonsChanged)
     // Where the thumbnail strip should scroll to (animated by the view over 300 ms).
@@ -62,9 +101,10 @@ public:
     bool rightButton() const { return m_rightButton; }
     bool isRotating() const { return m_timer.isActive(); }
     double miniBannerTarget() const { return m_miniBannerTarget; }
-    QVariantList bannersForView() const;
-    QVariantList sessionsForView() const;
-    QVariantMap currentBannerForView() const;
+    GadgetListModel<CategoryBannerView>* bannersModel() { return &m_banners; }
+    GadgetListModel<CategorySessionView>* sessionsModel() { return &m_sessions; }
+    // A blank banner when there is none.
+    CategoryBannerView currentBannerView() const;
 
     // The page tells whether it is on screen: the banner turns only while it is shown.
     Q_INVOKABLE void setPageShown(bool shown);
@@ -95,6 +135,7 @@ Q_SIGNALS:
 
 private:
     void setCategory(std::optional<Category> category);
+    void updateRows();
     void setLoading(bool loading);
     void setCurrentBannerIndex(int index);
     void startBannerTimer();
@@ -106,6 +147,8 @@ private:
     std::function<std::optional<int>()> m_selectedPid;
     std::optional<Category> m_category;
     QHash<QString, Category> m_cache;
+    GadgetListModel<CategoryBannerView> m_banners;
+    GadgetListModel<CategorySessionView> m_sessions;
     bool m_loading = true;
     int m_currentBannerIndex = 0;
     QTimer m_timer;

@@ -5,13 +5,16 @@ import Velmoro
 // `overlay` is the enlarged copy's form: no input, more and smaller title rows.
 Item {
     id: card
-    property var item
+    property int cateId: 0
+    property string name
+    property string backgroundUrl
+    property var posters: [] // three slots; "" leaves one empty
+    property var titles: []  // in place order
     property bool rankStyle: false
     property bool overlay: false
     property int cardIndex: -1
     property DiscoverHoverState hoverState: DiscoverController.hover
 
-    readonly property var ranks: item ? item.ranks : []
     readonly property int titleRows: overlay ? 6 : 3
     readonly property int titleSize: overlay ? 10 : 15
     readonly property int placeWidth: overlay ? 10 : 16
@@ -32,7 +35,7 @@ Item {
         clip: true
         SteadyImage {
             anchors.fill: parent
-            url: card.item ? card.item.backgroundUrl : ""
+            url: card.backgroundUrl
             fillMode: Image.PreserveAspectCrop
             decodeSize: Qt.size(card.width * card.decodeScale, card.height * card.decodeScale)
         }
@@ -51,7 +54,7 @@ Item {
             bottomPadding: 16
             Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize.width: 21; sourceSize.height: 21 }
             Text {
-                text: card.item ? card.item.name : ""
+                text: card.name
                 color: Qt.rgba(1, 1, 1, 0.5)
                 font.family: Theme.fontFamily
                 font.pixelSize: card.overlay ? 12 : 18
@@ -67,7 +70,7 @@ Item {
             width: parent.width
             Repeater {
                 // A slot per place; a missing entry or an empty poster leaves it empty.
-                model: card.item ? card.item.posters.map(pic => ({ pic: pic, scale: card.decodeScale })) : []
+                model: card.posters.map(pic => ({ pic: pic, scale: card.decodeScale }))
                 delegate: Item {
                     id: slot
                     required property var modelData
@@ -99,8 +102,8 @@ Item {
                 spacing: card.overlay ? 2 : 6
                 Repeater {
                     // Everything a row shows comes with it: a row cannot reach the card.
-                    model: card.ranks.slice(0, card.titleRows).map((rank, i) => ({
-                        place: i + 1, name: rank.vodName, rankStyle: card.rankStyle,
+                    model: card.titles.slice(0, card.titleRows).map((title, i) => ({
+                        place: i + 1, name: title, rankStyle: card.rankStyle,
                         size: card.titleSize, placeWidth: card.placeWidth
                     }))
                     delegate: Row {
@@ -110,7 +113,7 @@ Item {
                         width: parent ? parent.width : 0
                         Item {
                             width: titleRow.modelData.placeWidth
-                            height: name.height
+                            height: titleText.height
                             Text {
                                 anchors.fill: parent
                                 text: titleRow.modelData.place
@@ -124,11 +127,11 @@ Item {
                                 visible: !titleRow.modelData.rankStyle
                                 place: titleRow.modelData.place
                                 pixelSize: titleRow.modelData.size
-                                textBaseline: name.baselineOffset
+                                textBaseline: titleText.baselineOffset
                             }
                         }
                         Text {
-                            id: name
+                            id: titleText
                             width: titleRow.width - titleRow.modelData.placeWidth - 6
                             text: titleRow.modelData.name
                             color: Theme.textPrimary
@@ -147,10 +150,10 @@ Item {
         enabled: !card.overlay
         cursorShape: Qt.PointingHandCursor
         onHoveredChanged: {
-            if (!card.hoverState || !card.item) return
-            if (hovered) card.hoverState.enter(card.cardIndex, card.item.cateId, card.item.name)
-            else card.hoverState.leave(card.cardIndex, card.item.cateId, card.item.name)
+            if (!card.hoverState) return
+            if (hovered) card.hoverState.enter(card.cardIndex, card.cateId, card.name)
+            else card.hoverState.leave(card.cardIndex, card.cateId, card.name)
         }
     }
-    TapHandler { enabled: !card.overlay; onTapped: if (card.item) DiscoverController.onClickItem(card.item.cateId) }
+    TapHandler { enabled: !card.overlay; onTapped: DiscoverController.onClickItem(card.cateId) }
 }

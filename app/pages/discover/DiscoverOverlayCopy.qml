@@ -47,7 +47,11 @@ Item {
     DiscoverCard {
         anchors.fill: parent
         visible: copy.visible
-        item: copy.card ? copy.card.item : null
+        cateId: copy.card ? copy.card.cateId : 0
+        name: copy.card ? copy.card.name : ""
+        backgroundUrl: copy.card ? copy.card.backgroundUrl : ""
+        posters: copy.card ? copy.card.posters : []
+        titles: copy.card ? copy.card.titles : []
         rankStyle: copy.card ? copy.card.rankStyle : false
         overlay: true
     }

@@ -48,17 +48,13 @@ Rectangle {
             Repeater {
                 model: DiscoverController.sections
                 delegate: DiscoverSectionModule {
-                    required property var modelData
                     width: parent ? parent.width : 0
-                    sectionData: modelData
                 }
             }
             Repeater {
                 model: DiscoverController.ranks
                 delegate: DiscoverSectionModule {
-                    required property var modelData
                     width: parent ? parent.width : 0
-                    sectionData: modelData
                 }
             }
         }

@@ -1,11 +1,12 @@
 import QtQuick
 import Velmoro
 
-// One titled module: the title between wheat ears, then the grid of cards.
+// One titled module: the title between wheat ears, then the grid of cards. A delegate of the
+// controller's modules.
 Column {
     id: module
-    // {name, items: [{cateId, name, backgroundUrl, ranks, cardIndex, rankStyle}]}
-    property var sectionData
+    required property string name
+    required property GadgetListModel cards
 
     spacing: 30
     bottomPadding: 40
@@ -22,7 +23,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            text: module.sectionData ? module.sectionData.name : ""
+            text: module.name
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 26
@@ -43,12 +44,18 @@ Column {
         rowSpacing: DiscoverGrid.spacing
         columnSpacing: DiscoverGrid.spacing
         Repeater {
-            model: module.sectionData ? module.sectionData.items : []
+            model: module.cards
             // Cards are built between frames, a few at a time: a whole board built at once held the
             // window still for a moment when the answer came.
             delegate: Item {
                 id: slot
-                required property var modelData
+                required property int cateId
+                required property string name
+                required property string backgroundUrl
+                required property var posters
+                required property var titles
+                required property int cardIndex
+                required property bool rankStyle
                 width: DiscoverGrid.cardWidth(parent ? parent.width : 0)
                 height: width / DiscoverGrid.aspect
                 Rectangle {
@@ -63,9 +70,13 @@ Column {
                     asynchronous: true
                     sourceComponent: Component {
                         DiscoverCard {
-                            item: slot.modelData
-                            rankStyle: slot.modelData.rankStyle
-                            cardIndex: slot.modelData.cardIndex
+                            cateId: slot.cateId
+                            name: slot.name
+                            backgroundUrl: slot.backgroundUrl
+                            posters: slot.posters
+                            titles: slot.titles
+                            rankStyle: slot.rankStyle
+                            cardIndex: slot.cardIndex
                         }
                     }
                 }

@@ -12,35 +12,36 @@ namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcDiscover, "DiscoverController")
 
-// Every card gets its place on the board (the hover state's key) and its style.
-QVariantList sectionsView(const QList<DiscoverSection>& sections, int firstIndex, bool rankStyle) {
-    QVariantList out;
+// Every card gets its place on the board (the hover state's key) and its style. The modules
+// are built anew with their cards; the old cards go once their delegates have.
+void setModules(GadgetListModel<DiscoverSectionView>& model, const QList<DiscoverSection>& sections, int firstIndex,
+                bool rankStyle) {
+    QList<DiscoverSectionView> modules;
     for (qsizetype m = 0; m < sections.size(); ++m) {
         const DiscoverSection& s = sections[m];
-        QVariantList items;
+        QList<DiscoverCardView> cards;
         for (const DiscoverItem& item : s.list) {
+            DiscoverCardView card{.cateId = item.cateId,
+                                  .name = item.name,
+                                  .backgroundUrl = item.backgroundUrl.isEmpty()
+                                                       ? QString::fromLatin1(DiscoverController::kDefaultCover)
+                                                       : item.backgroundUrl,
+                                  .posters = {},
+                                  .titles = {},
+                                  .cardIndex = firstIndex + int(m) * 1000 + int(cards.size()),
+                                  .rankStyle = rankStyle};
             // Three poster slots; a missing entry or an empty address leaves its slot empty.
-            QStringList posters;
-            for (qsizetype i = 0; i < 3; ++i) posters << (i < item.ranks.size() ? item.ranks[i].vodPic : QString());
-            QVariantList ranks;
-            for (const DiscoverRank& r : item.ranks)
-                ranks << QVariantMap{{QStringLiteral("vodId"), r.vodId},
-                                     {QStringLiteral("tId"), r.tId},
-                                     {QStringLiteral("vodName"), r.vodName},
-                                     {QStringLiteral("vodPic"), r.vodPic}};
-            items << QVariantMap{{QStringLiteral("cateId"), item.cateId},
-                                 {QStringLiteral("name"), item.name},
-                                 {QStringLiteral("backgroundUrl"), item.backgroundUrl.isEmpty()
-                                                                       ? QString::fromLatin1(DiscoverController::kDefaultCover)
-                                                                       : item.backgroundUrl},
-                                 {QStringLiteral("ranks"), ranks},
-                                 {QStringLiteral("posters"), posters},
-                                 {QStringLiteral("cardIndex"), firstIndex + int(m) * 1000 + int(items.size())},
-                                 {QStringLiteral("rankStyle"), rankStyle}};
+            for (qsizetype i = 0; i < 3; ++i) card.posters << (i < item.ranks.size() ? item.ranks[i].vodPic : QString());
+            for (const DiscoverRank& r : item.ranks) card.titles << r.vodName;
+            cards << card;
         }
-        out << QVariantMap{{QStringLiteral("name"), s.name}, {QStringLiteral("items"), items}};
+        auto* grid = new GadgetListModel<DiscoverCardView>(&model);
+        grid->setRows(std::move(cards));
+        modules << DiscoverSectionView{.name = s.name, .cards = grid};
     }
-    return out;
+    const QList<DiscoverSectionView> old = model.rows();
+    model.setRows(std::move(modules));
+    for (const DiscoverSectionView& s : old) s.cards->deleteLater();
 }
 } // namespace
 
@@ -72,6 +73,8 @@ QCoro::Task<> DiscoverController::load() {
         if (!self) co_return;
         if (result.ok()) {
             m_discover = Discover::fromJson(result.dataJson());
+            setModules(m_sections, section(), 0, false);
+            setModules(m_ranks, rank(), 100000, true);
             Q_EMIT discoverChanged();
         }
     } catch (const DecodeError& error) {
@@ -84,9 +87,6 @@ QCoro::Task<> DiscoverController::load() {
     }
     if (self) setLoading(false);
 }
-
-QVariantList DiscoverController::sectionsForView() const { return sectionsView(section(), 0, false); }
-QVariantList DiscoverController::ranksForView() const { return sectionsView(rank(), 100000, true); }
 
 void DiscoverController::onClickItem(int cateId) {
     if (RootController::isRegistered()) RootController::to().selectRank(cateId);

@@ -26,22 +26,23 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         delegate: HoverText {
             id: row
-            required property var modelData
+            required property string name
+            required property bool isShortDrama
             required property int index
             objectName: "sideBarChannel" + index
             width: ListView.view.width
             height: Theme.sideBarRowHeight
-            text: modelData.name
+            text: name
             // The discover board shows no channel as chosen, even when one stays selected behind it.
             selected: !SideBarController.isDiscoverSelected && SideBarController.selectedChannelIndex === index
-                      || (modelData.isShortDrama && SideBarController.isExpandedItemSelected)
+                      || (isShortDrama && SideBarController.isExpandedItemSelected)
             onClicked: SideBarController.onSelectChannelAt(index)
             onHoveredChanged: {
-                if (!modelData.isShortDrama) return
+                if (!isShortDrama) return
                 if (hovered) { SideBarController.cancelCloseExpandedOverlay(); SideBarController.openExpandedOverlay() }
                 else SideBarController.scheduleCloseExpandedOverlay()
             }
-            Component.onCompleted: if (modelData.isShortDrama) {
+            Component.onCompleted: if (isShortDrama) {
                 SideBarController.shortDramaEntryBuilt()
                 bar.flyoutAnchorY = Qt.binding(() => row.y - list.contentY + list.y)
             }
@@ -55,7 +56,7 @@ Rectangle {
         objectName: "shortDramaFlyout"
         visible: SideBarController.flyoutPresent
         width: bar.width
-        height: Math.max(1, SideBarController.microChannels.length) * Theme.sideBarRowHeight + 16
+        height: Math.max(1, SideBarController.microChannels.count) * Theme.sideBarRowHeight + 16
         y: bar.flyoutAnchorY
         x: bar.width + (SideBarController.flyoutVisible ? 0 : -0.3 * width)
         z: 10
@@ -76,12 +77,12 @@ Rectangle {
             Repeater {
                 model: SideBarController.microChannels
                 delegate: HoverText {
-                    required property var modelData
+                    required property string name
                     required property int index
                     objectName: "microChannel" + index
                     width: parent ? parent.width : 0
                     height: Theme.sideBarRowHeight
-                    text: modelData.name
+                    text: name
                     selected: SideBarController.selectedMicroChannelIndex === index
                     onClicked: SideBarController.onSelectMicroChannelAt(index)
                 }

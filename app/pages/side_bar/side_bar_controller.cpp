@@ -95,12 +95,22 @@ QCoro::Task<> SideBarController::fetchMicroChannels() {
 
 void SideBarController::setChannels(QList<Channel> channels) {
     m_channels = std::move(channels);
+    QList<SideBarChannelView> rows;
+    for (const Channel& c : m_channels)
+        rows.append({.name = c.name.value_or(QString()),
+                     .pid = c.pid.value_or(0),
+                     .isShortDrama = c.isShortDrama(),
+                     .isGame = c.isGame() || c.isOneGame()});
+    m_channelRows.setRows(std::move(rows));
     Q_EMIT channelsChanged();
     Q_EMIT selectedIndexChanged(); // the selected row may have moved
 }
 
 void SideBarController::setMicroChannels(QList<MicroChannel> channels) {
     m_microChannels = std::move(channels);
+    QList<SideBarMicroChannelView> rows;
+    for (const MicroChannel& m : m_microChannels) rows.append({.name = m.name, .type = m.type});
+    m_microChannelRows.setRows(std::move(rows));
     Q_EMIT microChannelsChanged();
     Q_EMIT selectedIndexChanged();
 }
@@ -230,24 +240,6 @@ bool SideBarController::selectFirstChannel() {
     if (m_channels.isEmpty()) return false;
     onSelectChannel(Channel(m_channels.first()));
     return true;
-}
-
-QVariantList SideBarController::channelsForView() const {
-    QVariantList out;
-    for (const Channel& c : m_channels) {
-        out.append(QVariantMap{{QStringLiteral("name"), c.name.value_or(QString())},
-                               {QStringLiteral("pid"), c.pid.value_or(0)},
-                               {QStringLiteral("isShortDrama"), c.isShortDrama()},
-                               {QStringLiteral("isGame"), c.isGame() || c.isOneGame()}});
-    }
-    return out;
-}
-
-QVariantList SideBarController::microChannelsForView() const {
-    QVariantList out;
-    for (const MicroChannel& m : m_microChannels)
-        out.append(QVariantMap{{QStringLiteral("name"), m.name}, {QStringLiteral("type"), m.type}});
-    return out;
 }
 
 int SideBarController::selectedChannelIndex() const {

@@ -3,16 +3,42 @@
 #include "common/apis/api_result.h"
 #include "common/models/channel.h"
 #include "common/utils/registry.h"
+#include "common/widgets/gadget_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QTimer>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 
 namespace velmoro {
+
+// A row of the channel column.
+struct SideBarChannelView {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(int pid MEMBER pid)
+    Q_PROPERTY(bool isShortDrama MEMBER isShortDrama)
+    Q_PROPERTY(bool isGame MEMBER isGame) // either kind of game
+public:
+    QString name;
+    int pid = 0;
+    bool isShortDrama = false;
+    bool isGame = false;
+    bool operator==(const SideBarChannelView&) const = default;
+};
+
+// A row of the short-drama flyout.
+struct SideBarMicroChannelView {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(int type MEMBER type)
+public:
+    QString name;
+    int type = 0;
+    bool operator==(const SideBarMicroChannelView&) const = default;
+};
 
 // The channel column: "发现", the server's channels and the short-drama flyout. At most one of
 // the selected channel and the selected sub-channel is set.
@@ -22,8 +48,9 @@ class SideBarController : public QObject, public Registered<SideBarController> {
     QML_SINGLETON
     VELMORO_QML_REGISTERED_SINGLETON(SideBarController)
     Q_PROPERTY(double width READ width CONSTANT)
-    Q_PROPERTY(QVariantList channels READ channelsForView NOTIFY channelsChanged)
-    Q_PROPERTY(QVariantList microChannels READ microChannelsForView NOTIFY microChannelsChanged)
+    // The rows stand while the selection changes; the selected places are the properties below.
+    Q_PROPERTY(velmoro::GadgetListModelBase* channels READ channelsModel CONSTANT)
+    Q_PROPERTY(velmoro::GadgetListModelBase* microChannels READ microChannelsModel CONSTANT)
     Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(int selectedMicroChannelIndex READ selectedMicroChannelIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool isExpandedItemSelected READ isExpandedItemSelected NOTIFY selectionChanged)
@@ -61,8 +88,8 @@ public:
     const std::optional<MicroChannel>& selectedMicroChannel() const { return m_selectedMicroChannel; }
     int generation() const { return m_generation; }
 
-    QVariantList channelsForView() const;
-    QVariantList microChannelsForView() const;
+    GadgetListModel<SideBarChannelView>* channelsModel() { return &m_channelRows; }
+    GadgetListModel<SideBarMicroChannelView>* microChannelsModel() { return &m_microChannelRows; }
     int selectedChannelIndex() const;
     int selectedMicroChannelIndex() const;
 
@@ -114,6 +141,8 @@ private:
     Requests m_requests;
     QList<Channel> m_channels;
     QList<MicroChannel> m_microChannels;
+    GadgetListModel<SideBarChannelView> m_channelRows;
+    GadgetListModel<SideBarMicroChannelView> m_microChannelRows;
     std::optional<Channel> m_selectedChannel;
     std::optional<MicroChannel> m_selectedMicroChannel;
     bool m_flyoutPresent = false;
