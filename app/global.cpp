@@ -1,6 +1,8 @@
 #include "global.h"
 
+#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
+#include "common/routers/app_pages.h"
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
@@ -130,39 +132,47 @@ void Global::connectCrashReporter() {
     });
 }
 
-void Global::registerSessionSteps() {
+void Global::connectSession(UserStore& users) {
+    AuthInterceptor::setSession(&users);
     // Signed out: the next person at this computer starts without the last one's history and
     // preferences. Signed in (or another account): that account's preferences come down.
-    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
-        if (HistoryService::isRegistered()) co_await HistoryService::to().clearHistory();
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (HistoryService* history = Registry::find<HistoryService>()) co_await history->clearHistory();
     });
-    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
-        if (UserConfigService::isRegistered()) co_await UserConfigService::to().clearConfig();
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->clearConfig();
     });
-    UserStore::addTokenChangedStep([]() -> QCoro::Task<> {
-        if (UserConfigService::isRegistered()) co_await UserConfigService::to().syncFromRemote();
+    users.addTokenChangedStep([]() -> QCoro::Task<> {
+        if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
     });
 }
 
-void Global::registerEnterAppSteps() {
+void Global::connectEnterApp(ConfigService& config, UserStore& users) {
+    users.setAppEntered(config.hasEnteredApp());
+    QObject::connect(&config, &ConfigService::hasEnteredAppChanged, &users,
+                     [&users, &config] { users.setAppEntered(config.hasEnteredApp()); });
     // A returning viewer's stored token changes nothing at start, so entering the application
     // is what brings their preferences down. Without a token yet the device sign-in is still
     // on its way; its token change syncs them, and a request now would only be refused.
-    ConfigService::addEnterAppStep([] {
-        if (!UserStore::isRegistered() || !UserConfigService::isRegistered()) return;
-        if (UserStore::to().token().isEmpty()) return;
+    QObject::connect(&config, &ConfigService::entered, &users, [&users] {
+        if (users.token().isEmpty() || !UserConfigService::isRegistered()) return;
         CrashGuard::spawn([]() -> QCoro::Task<> {
             if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
         });
     });
 }
 
+void Global::connectAnalytics(SensorEventService& events) {
+    events.setRouteHistory([] { return AppPages::history(); });
+}
+
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
-    static const bool stepsRegistered = (registerSessionSteps(), registerEnterAppSteps(), true);
-    Q_UNUSED(stepsRegistered);
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
+    connectSession(userStore);
+    if (ConfigService* config = Registry::find<ConfigService>()) connectEnterApp(*config, userStore);
+    if (SensorEventService* events = Registry::find<SensorEventService>()) connectAnalytics(*events);
     userStore.onInit();
     // Ready on the next turn of the loop, once the host pool below is filled.
     QTimer::singleShot(0, &userStore, [&userStore] {
