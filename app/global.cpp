@@ -43,25 +43,27 @@ template <class T> QCoro::Task<> putService() {
 }
 } // namespace
 
+// Later services take their places in between: AdConfigService after ConfigService,
+// VersionCheckService and CrossPlatformUpdater after SensorEventService, CustomVideoConfigService
+// after UserConfigService.
 const QStringList& Global::serviceOrder() {
     static const QStringList order{
-        QStringLiteral("velmoro::StorageService"),       QStringLiteral("velmoro::CrashReporterService"),
-        QStringLiteral("velmoro::ConfigService"),        QStringLiteral("velmoro::AdConfigService"),
-        QStringLiteral("velmoro::LocalizationService"),  QStringLiteral("velmoro::SensorEventService"),
-        QStringLiteral("velmoro::VersionCheckService"),  QStringLiteral("velmoro::CrossPlatformUpdater"),
-        QStringLiteral("velmoro::HistoryService"),       QStringLiteral("velmoro::UserConfigService"),
-        QStringLiteral("velmoro::CustomVideoConfigService"), QStringLiteral("velmoro::FullscreenService"),
-        QStringLiteral("velmoro::UlogService"),          QStringLiteral("velmoro::WebViewService"),
+        QStringLiteral("velmoro::StorageService"),     QStringLiteral("velmoro::CrashReporterService"),
+        QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::LocalizationService"),
+        QStringLiteral("velmoro::SensorEventService"), QStringLiteral("velmoro::HistoryService"),
+        QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::FullscreenService"),
+        QStringLiteral("velmoro::UlogService"),        QStringLiteral("velmoro::WebViewService"),
     };
     return order;
 }
 
+// Later stores: CustomVideoConfigStore and DownloadStore before UserStore, InviteStore and
+// CollectStore after it.
 const QStringList& Global::storeOrder() {
     static const QStringList order{
-        QStringLiteral("velmoro::HistoryStore"),  QStringLiteral("velmoro::UserConfigStore"),
-        QStringLiteral("velmoro::CustomVideoConfigStore"), QStringLiteral("velmoro::DownloadStore"),
-        QStringLiteral("velmoro::UserStore"),     QStringLiteral("velmoro::InviteStore"),
-        QStringLiteral("velmoro::CollectStore"),
+        QStringLiteral("velmoro::HistoryStore"),
+        QStringLiteral("velmoro::UserConfigStore"),
+        QStringLiteral("velmoro::UserStore"),
     };
     return order;
 }
