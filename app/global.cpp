@@ -1,6 +1,8 @@
 #include "global.h"
 
+#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
+#include "common/routers/app_pages.h"
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
@@ -41,25 +43,27 @@ template <class T> QCoro::Task<> putService() {
 }
 } // namespace
 
+// Later services take their places in between: AdConfigService after ConfigService,
+// VersionCheckService and CrossPlatformUpdater after SensorEventService, CustomVideoConfigService
+// after UserConfigService.
 const QStringList& Global::serviceOrder() {
     static const QStringList order{
-        QStringLiteral("velmoro::StorageService"),       QStringLiteral("velmoro::CrashReporterService"),
-        QStringLiteral("velmoro::ConfigService"),        QStringLiteral("velmoro::AdConfigService"),
-        QStringLiteral("velmoro::LocalizationService"),  QStringLiteral("velmoro::SensorEventService"),
-        QStringLiteral("velmoro::VersionCheckService"),  QStringLiteral("velmoro::CrossPlatformUpdater"),
-        QStringLiteral("velmoro::HistoryService"),       QStringLiteral("velmoro::UserConfigService"),
-        QStringLiteral("velmoro::CustomVideoConfigService"), QStringLiteral("velmoro::FullscreenService"),
-        QStringLiteral("velmoro::UlogService"),          QStringLiteral("velmoro::WebViewService"),
+        QStringLiteral("velmoro::StorageService"),     QStringLiteral("velmoro::CrashReporterService"),
+        QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::LocalizationService"),
+        QStringLiteral("velmoro::SensorEventService"), QStringLiteral("velmoro::HistoryService"),
+        QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::FullscreenService"),
+        QStringLiteral("velmoro::UlogService"),        QStringLiteral("velmoro::WebViewService"),
     };
     return order;
 }
 
+// Later stores: CustomVideoConfigStore and DownloadStore before UserStore, InviteStore and
+// CollectStore after it.
 const QStringList& Global::storeOrder() {
     static const QStringList order{
-        QStringLiteral("velmoro::HistoryStore"),  QStringLiteral("velmoro::UserConfigStore"),
-        QStringLiteral("velmoro::CustomVideoConfigStore"), QStringLiteral("velmoro::DownloadStore"),
-        QStringLiteral("velmoro::UserStore"),     QStringLiteral("velmoro::InviteStore"),
-        QStringLiteral("velmoro::CollectStore"),
+        QStringLiteral("velmoro::HistoryStore"),
+        QStringLiteral("velmoro::UserConfigStore"),
+        QStringLiteral("velmoro::UserStore"),
     };
     return order;
 }
@@ -130,39 +134,47 @@ void Global::connectCrashReporter() {
     });
 }
 
-void Global::registerSessionSteps() {
+void Global::connectSession(UserStore& users) {
+    AuthInterceptor::setSession(&users);
     // Signed out: the next person at this computer starts without the last one's history and
     // preferences. Signed in (or another account): that account's preferences come down.
-    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
-        if (HistoryService::isRegistered()) co_await HistoryService::to().clearHistory();
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (HistoryService* history = Registry::find<HistoryService>()) co_await history->clearHistory();
     });
-    UserStore::addTokenClearedStep([]() -> QCoro::Task<> {
-        if (UserConfigService::isRegistered()) co_await UserConfigService::to().clearConfig();
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->clearConfig();
     });
-    UserStore::addTokenChangedStep([]() -> QCoro::Task<> {
-        if (UserConfigService::isRegistered()) co_await UserConfigService::to().syncFromRemote();
+    users.addTokenChangedStep([]() -> QCoro::Task<> {
+        if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
     });
 }
 
-void Global::registerEnterAppSteps() {
+void Global::connectEnterApp(ConfigService& config, UserStore& users) {
+    users.setAppEntered(config.hasEnteredApp());
+    QObject::connect(&config, &ConfigService::hasEnteredAppChanged, &users,
+                     [&users, &config] { users.setAppEntered(config.hasEnteredApp()); });
     // A returning viewer's stored token changes nothing at start, so entering the application
     // is what brings their preferences down. Without a token yet the device sign-in is still
     // on its way; its token change syncs them, and a request now would only be refused.
-    ConfigService::addEnterAppStep([] {
-        if (!UserStore::isRegistered() || !UserConfigService::isRegistered()) return;
-        if (UserStore::to().token().isEmpty()) return;
+    QObject::connect(&config, &ConfigService::entered, &users, [&users] {
+        if (users.token().isEmpty() || !UserConfigService::isRegistered()) return;
         CrashGuard::spawn([]() -> QCoro::Task<> {
             if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
         });
     });
 }
 
+void Global::connectAnalytics(SensorEventService& events) {
+    events.setRouteHistory([] { return AppPages::history(); });
+}
+
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
-    static const bool stepsRegistered = (registerSessionSteps(), registerEnterAppSteps(), true);
-    Q_UNUSED(stepsRegistered);
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
+    connectSession(userStore);
+    if (ConfigService* config = Registry::find<ConfigService>()) connectEnterApp(*config, userStore);
+    if (SensorEventService* events = Registry::find<SensorEventService>()) connectAnalytics(*events);
     userStore.onInit();
     // Ready on the next turn of the loop, once the host pool below is filled.
     QTimer::singleShot(0, &userStore, [&userStore] {

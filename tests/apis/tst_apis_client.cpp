@@ -9,7 +9,12 @@
 #include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/storage_service.h"
+#include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
+#include "global.h"
+#include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
+#include "pages/side_bar/side_bar_controller.h"
 #include "https_test_server.h"
 #include "platform/plain_http.h"
 #include "support/no_secret_store.h"
@@ -18,6 +23,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 using namespace velmoro;
@@ -85,9 +91,14 @@ private slots:
         m_b = std::make_unique<test::HttpsTestServer>(m_authority.server());
         api().setTimeouts({});
         api().setRetryDelay(200ms);
-        AuthInterceptor::resetHooks();
         test::await(StorageStone::setToken(QString()));
         useOnly(m_a->host());
+    }
+
+    void cleanup() {
+        Registry::remove<SideBarController>();
+        Registry::remove<RootController>();
+        Registry::remove<UserStore>();
     }
 
     void envelope_data() {
@@ -469,6 +480,27 @@ private slots:
         }
     }
 
+    // The session store and the root page as start-up connects them, with the token
+    // "old-token" of a phone user or a device. The store's worker is off: no device sign-in
+    // follows the sign-out, these tests look at the one request.
+    UserStore& putSession(bool phoneUser, bool entered) {
+        test::await(StorageStone::setToken(QStringLiteral("old-token")));
+        test::await(StorageStone::setUserInfo(phoneUser ? QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}")
+                                                        : QStringLiteral("{\"id\":\"9\",\"mobile\":\"\"}")));
+        UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        Global::connectSession(store);
+        store.onInit();
+        test::await(store.onReady());
+        store.onClose();
+        store.setAppEntered(entered);
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        root.onInit();
+        root.selectAccount();
+        RootPageSetup::connectSession(store, root);
+        Registry::put(std::make_unique<SideBarController>(nullptr));
+        return store;
+    }
+
     void sessionExpiry_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -478,13 +510,14 @@ private slots:
         QTest::addColumn<QStringList>("steps");
 
         const QByteArray code401 = "{\"code\":401,\"msg\":\"expired\"}";
-        const QStringList signOut{"logout:loading=0", "clear", "channel"};
+        // The first channel shows on the category page.
+        const QStringList signOut{"logout:loading=0", "clear", "channel", "category"};
         QTest::newRow("envelope 401, phone user") << 200 << code401 << true << true << true << signOut;
         QTest::newRow("string code 401") << 200 << QByteArray("{\"code\":\"401\"}") << true << true << true << signOut;
         QTest::newRow("HTTP 401, phone user") << 401 << QByteArray("{\"message\":\"expired\"}") << true << true << true
                                               << signOut;
         QTest::newRow("no channels: category page") << 200 << code401 << true << true << false
-                                                    << signOut + QStringList{"category"};
+                                                    << QStringList{"logout:loading=0", "clear", "category"};
         // The device account comes back with the same identifier: nothing to leave or clear.
         QTest::newRow("device session: renewed in place") << 200 << code401 << true << false << true
                                                           << QStringList{"renew:loading=1"};
@@ -500,38 +533,46 @@ private slots:
         QFETCH(bool, phoneUser);
         QFETCH(bool, hasChannels);
         QFETCH(QStringList, steps);
-        m_a->setHandler([&](const test::HttpRequest&) {
+        UserStore& store = putSession(phoneUser, entered);
+        m_a->setHandler([&](const test::HttpRequest& r) {
+            if (r.path.endsWith("/Authentication/Device/signIn"))
+                return test::HttpResponse::json("{\"code\":200,\"data\":{\"token\":\"device-2\"}}");
             return test::HttpResponse::json(body, status, status == 200 ? "OK" : "Unauthorized");
         });
         QStringList seen;
-        AuthInterceptor::setHasEnteredApp([&] { return entered; });
-        AuthInterceptor::setIsSignedIn([&] { return phoneUser; });
-        AuthInterceptor::setLogout([&]() -> QCoro::Task<> {
-            seen << QStringLiteral("logout:loading=%1").arg(GlobalLoading::instance().isVisible());
-            co_await StorageStone::logout();
+        connect(&store, &UserStore::tokenChanged, this, [&](const QString& token) {
+            seen << (token.isEmpty() ? QStringLiteral("logout:loading=%1") : QStringLiteral("renew:loading=%1"))
+                        .arg(GlobalLoading::instance().isVisible());
         });
-        AuthInterceptor::setRenewDeviceSession([&]() -> QCoro::Task<> {
-            seen << QStringLiteral("renew:loading=%1").arg(GlobalLoading::instance().isVisible());
-            co_await StorageStone::setToken(QStringLiteral("device-2"));
+        RootController& root = RootController::to();
+        connect(&root, &RootController::canPreviousChanged, this, [&] {
+            if (!root.canPrevious()) seen << QStringLiteral("clear"); // the account page left the history
         });
-        AuthInterceptor::setClearAccountPages([&] { seen << QStringLiteral("clear"); });
-        AuthInterceptor::setSelectFirstChannel([&] {
-            seen << QStringLiteral("channel");
-            return hasChannels;
+        connect(&root, &RootController::pageIndexChanged, this, [&] {
+            if (root.pageIndex() == RootPageIndex::Category) seen << QStringLiteral("category");
         });
-        AuthInterceptor::setShowCategoryPage([&] { seen << QStringLiteral("category"); });
-        test::await(StorageStone::setToken(QStringLiteral("old-token")));
+        SideBarController& sideBar = SideBarController::to();
+        if (hasChannels)
+            sideBar.setChannels({Channel::fromJson(QJsonObject{{"pid", 1}, {"name", "电影"}}),
+                                 Channel::fromJson(QJsonObject{{"pid", 2}, {"name", "电视剧"}})});
+        connect(&sideBar, &SideBarController::selectedChannelChanged, this, [&] {
+            if (sideBar.selectedChannel() && sideBar.selectedChannel()->pid == 1) seen << QStringLiteral("channel");
+        });
         GlobalLoading::show();
 
         const ApiResult result = test::await(api().post(QStringLiteral("/AppUser/Any")));
 
+        // The caller gets its answer once the session and the root page have done their part.
         QCOMPARE(result.code, status == 401 ? 401 : QJsonDocument::fromJson(body)["code"].toVariant().toInt());
         QCOMPARE(seen, steps);
         const QString token = steps.isEmpty() ? QStringLiteral("old-token")
                               : phoneUser     ? QString()
                                               : QStringLiteral("device-2");
         QCOMPARE(StorageStone::token(), token);
-        QCOMPARE(m_a->requests().size(), 1);
+        QCOMPARE(store.token(), token);
+        int sent = 0;
+        for (const test::HttpRequest& r : m_a->requests()) sent += r.path == "/Pc/AppUser/Any";
+        QCOMPARE(sent, 1);
         GlobalLoading::dismiss();
     }
 
@@ -555,13 +596,8 @@ private slots:
             expired.held = true;
             return expired;
         });
-        int logouts = 0;
-        AuthInterceptor::setHasEnteredApp([] { return true; });
-        AuthInterceptor::setIsSignedIn([] { return true; });
-        AuthInterceptor::setLogout([&]() -> QCoro::Task<> {
-            ++logouts;
-            co_await StorageStone::logout();
-        });
+        UserStore& store = putSession(true, true);
+        QSignalSpy logouts(&store, &UserStore::expiredSessionEnding);
         test::await(StorageStone::setToken(sentWith));
         QCoro::Task<ApiResult> call = api().post(QStringLiteral("/AppUser/Any"));
         QTRY_COMPARE(m_a->heldCount(), 1);
@@ -570,7 +606,7 @@ private slots:
 
         QCOMPARE(test::await(std::move(call)).code, 401);
         QCOMPARE(m_a->requests()[0].headers.value("token"), sentWith.toUtf8());
-        QCOMPARE(logouts, signsOut ? 1 : 0);
+        QCOMPARE(logouts.size(), signsOut ? 1 : 0);
         QCOMPARE(StorageStone::token(), signsOut ? QString() : current);
     }
 

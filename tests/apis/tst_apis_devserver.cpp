@@ -4,10 +4,10 @@
 
 #include "common/apis/api.h"
 #include "common/apis/api_provider.h"
-#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/storage_service.h"
 #include "common/stores/user_store.h"
+#include "global.h"
 #include "support/no_secret_store.h"
 #include "support/test_support.h"
 
@@ -114,8 +114,9 @@ private slots:
         test::await(storage->init());
         Registry::put(std::move(storage));
         UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        Global::connectSession(store);
         store.onInit();
-        AuthInterceptor::setHasEnteredApp([] { return true; });
+        store.setAppEntered(true);
         test::await(store.onReady());
         QVERIFY(test::await(store.getProfile()));
         const QString first = store.token();
@@ -129,7 +130,6 @@ private slots:
         QVERIFY(test::await(store.getProfile()));
         QCOMPARE(store.userInfo().id, id);
         Registry::clear();
-        AuthInterceptor::resetHooks();
     }
 };
 

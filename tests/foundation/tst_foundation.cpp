@@ -1,4 +1,6 @@
 #include "common/apis/api_exception.h"
+#include "common/apis/auth_interceptor.h"
+#include "common/stores/user_store.h"
 #include "common/services/storage_service.h"
 #include "common/services/crash_reporter_service.h"
 #include "crash_guard.h"
@@ -127,21 +129,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, StorageService::to());
     }
 
-    // Whatever start-up registers keeps the fixed order of services, then stores.
+    // Start-up registers exactly the listed services, then the listed stores, in that order:
+    // a class built but not listed, listed but not built, or put out of its place fails.
     void startupRegistersInOrder() {
         test::await(Global::getPutServices());
         Global::getPut();
-        const QStringList expected = Global::serviceOrder() + Global::storeOrder();
-        QStringList registered = Registry::order();
-        QVERIFY(!registered.isEmpty());
-        QStringList filtered;
-        for (const QString& name : expected)
-            if (registered.contains(name)) filtered << name;
-        QStringList startupOnly;
-        for (const QString& name : registered)
-            if (expected.contains(name)) startupOnly << name;
-        QCOMPARE(startupOnly, filtered);
-        QCOMPARE(registered.first(), QStringLiteral("velmoro::StorageService"));
+        QCOMPARE(Registry::order(), Global::serviceOrder() + Global::storeOrder());
+        // The HTTP layer tells the session store of a rejected token.
+        QCOMPARE(AuthInterceptor::session(), static_cast<ExpiringSession*>(&UserStore::to()));
 
         // Start-up connects the crash guard to the crash file (the guard knows no services).
         QFile::remove(CrashReporterService::to().filePath());

@@ -4,7 +4,6 @@
 
 #include "apis/https_test_server.h"
 #include "common/apis/api_provider.h"
-#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
@@ -16,7 +15,9 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "global.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
@@ -149,6 +150,26 @@ class TestLifetimes : public QObject {
               [](TestLifetimes& t) {
                   QCOMPARE(t.count("/Pc/AppUser/showOne"), 0);
                   QCOMPARE(StorageStone::token(), QStringLiteral("rejected"));
+              }}},
+            {"RootController gone before an expired session ends",
+             {{"/Pc/AppUser/showOne"},
+              [](TestLifetimes& t) {
+                  test::await(StorageStone::setToken(QStringLiteral("stale")));
+                  test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}")));
+                  t.m_answers.insert("/Pc/AppUser/showOne", test::HttpResponse::json(envelope("null", 401)));
+                  UserStore& store = t.putUserStore();
+                  Global::connectSession(store);
+                  test::await(store.onReady());
+                  store.setAppEntered(true);
+                  RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+                  RootPageSetup::connectSession(store, root);
+                  store.reloadUserInfo();
+              },
+              [](TestLifetimes&) { Registry::remove<RootController>(); },
+              [](TestLifetimes&) {
+                  // The session ended without the root page.
+                  QCOMPARE(StorageStone::userInfo(), QString());
+                  QVERIFY(!UserStore::to().isUser());
               }}},
             {"UserStore profile",
              {{"/Pc/AppUser/showOne"},
@@ -348,9 +369,6 @@ private Q_SLOTS:
         ApiUrl::manager().clear();
         ApiUrl::manager().addDomain(m_server->host(), 1);
         ApiProvider::instance().resetBaseUrl();
-        AuthInterceptor::resetHooks();
-        UserStore::clearSteps();
-        ConfigService::clearHooks();
         m_crashes.clear();
         m_exits.clear();
         test::putStorage(fresh());
@@ -360,7 +378,6 @@ private Q_SLOTS:
         m_local.reset();
         drain();
         Registry::clear();
-        AuthInterceptor::resetHooks();
         m_server.reset();
     }
 

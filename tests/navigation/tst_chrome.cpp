@@ -1,7 +1,6 @@
 // The side bar and the tool bar controllers.
 #include "support/test_support.h"
 
-#include "common/apis/auth_interceptor.h"
 #include "common/models/channel.h"
 #include "common/services/history_service.h"
 #include "common/services/storage_service.h"
@@ -410,7 +409,6 @@ private Q_SLOTS:
         const auto tidy = qScopeGuard([] {
             if (ToolBarController::isRegistered()) ToolBarController::to().onClose();
             Registry::clear();
-            AuthInterceptor::resetHooks();
         });
         auto storage = std::make_unique<StorageService>();
         test::await(storage->init());

@@ -6,7 +6,12 @@
 #include "pages/root/root_controller.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace velmoro;
@@ -39,6 +44,21 @@ QList<int> pages(const RootController& root) {
     for (const HistoryItem& item : root.history()) out.append(static_cast<int>(item.pageIndex));
     return out;
 }
+
+// A section page whose controller registers its hooks while the page is built, as the player
+// page's controller does when QML first asks for it.
+class SectionProbe : public QQuickItem {
+    Q_OBJECT
+public:
+    static QList<QVariant>& inits() {
+        static QList<QVariant> list;
+        return list;
+    }
+    void componentComplete() override {
+        QQuickItem::componentComplete();
+        RootController::to().setSectionHooks(P::VideoPlayer, {.init = [](const QVariant& a) { inits().append(a); }});
+    }
+};
 
 Channel gameChannel() {
     return Channel::fromJson(QJsonObject{{QStringLiteral("pid"), 30},
@@ -132,6 +152,74 @@ private Q_SLOTS:
         QCOMPARE(inits.size(), 2);
         QCOMPARE(inits.last(), QVariant(QStringLiteral("second")));
         QCOMPARE(ads, 1);
+    }
+
+    // The arguments of a switch wait until the section's page is loaded and its hooks are
+    // registered, in either order; a second switch before then replaces them.
+    void initWaitsForThePage_data() {
+        QTest::addColumn<QStringList>("steps"); // "video:x", "hooks", "loaded"
+        QTest::addColumn<QVariantList>("inits");
+        QTest::newRow("hooks while loading") << QStringList{"video:a", "hooks", "loaded"} << QVariantList{"a"};
+        QTest::newRow("hooks after loading") << QStringList{"video:a", "loaded", "hooks"} << QVariantList{"a"};
+        QTest::newRow("switched again meanwhile") << QStringList{"video:a", "video:b", "hooks", "loaded"}
+                                                  << QVariantList{"b"};
+        QTest::newRow("page there already") << QStringList{"hooks", "loaded", "video:a", "video:b"}
+                                            << QVariantList{"a", "b"};
+    }
+    void initWaitsForThePage() {
+        QFETCH(QStringList, steps);
+        QFETCH(QVariantList, inits);
+        RootController root{nullptr};
+        root.onInit();
+        QVariantList seen;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString& step = steps[i];
+            if (step == QLatin1String("hooks"))
+                root.setSectionHooks(P::VideoPlayer, {.init = [&](const QVariant& a) { seen.append(a); }});
+            else if (step == QLatin1String("loaded"))
+                root.sectionLoaded(P::VideoPlayer);
+            else
+                run(root, step);
+            // Nothing before both are there.
+            if (!steps.mid(0, i + 1).contains(QStringLiteral("hooks")) || !steps.mid(0, i + 1).contains(QStringLiteral("loaded")))
+                QVERIFY(seen.isEmpty());
+        }
+        QCOMPARE(seen, inits);
+    }
+
+    // A section page built asynchronously (its controller and hooks come with it, after the
+    // switch) still gets the switch's arguments, once.
+    void asynchronousSectionGetsItsArguments() {
+        qmlRegisterType<SectionProbe>("VelmoroTest", 1, 0, "SectionProbe");
+        SectionProbe::inits().clear();
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        const auto tidy = qScopeGuard([] { Registry::remove<RootController>(); });
+        root.onInit();
+        QTemporaryDir dir;
+        QFile qml(dir.filePath(QStringLiteral("Scene.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick\nimport Velmoro\nimport VelmoroTest\n"
+                  "Item {\n width: 200; height: 200\n"
+                  " Loader {\n  objectName: 'section'; anchors.fill: parent; asynchronous: true\n"
+                  "  active: RootController.pageIndex === RootPageIndex.VideoPlayer\n"
+                  "  sourceComponent: Component { SectionProbe {} }\n"
+                  "  onLoaded: RootController.sectionLoaded(RootPageIndex.VideoPlayer)\n }\n}\n");
+        qml.close();
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl::fromLocalFile(qml.fileName()));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject* section = view.rootObject()->findChild<QObject*>(QStringLiteral("section"));
+        QVERIFY(section);
+
+        root.selectVideoPlayer(QStringLiteral("vod-7"));
+        QCOMPARE(section->property("status").toInt(), 2); // Loader.Loading: built later
+        QVERIFY(SectionProbe::inits().isEmpty());
+        QTRY_COMPARE(SectionProbe::inits(), QList<QVariant>{QStringLiteral("vod-7")});
+        QTest::qWait(20);
+        QCOMPARE(SectionProbe::inits().size(), 1);
     }
 
     void replayOfGameEntryWithoutGameChannelMovesOnlyThePosition() {

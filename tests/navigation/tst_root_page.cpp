@@ -430,6 +430,24 @@ private Q_SLOTS:
         QCOMPARE(AppPages::history(), before);
         QCOMPARE(AppPages::currentRoute(), QStringLiteral("/root"));
     }
+
+    // The root page tells the controller when a section's page is built, so that arguments of a
+    // switch made before the section registered its hooks still reach them.
+    void sectionArgumentsReachHooksRegisteredAfterThePage() {
+        RootController& root = RootController::to();
+        root.selectRank(5);
+        QQuickItem* section = item(QStringLiteral("section%1").arg(int(RootPageIndex::Rank)));
+        QVERIFY(section);
+        QTRY_COMPARE(section->property("status").toInt(), 1); // Loader.Ready
+        QList<QVariant> inits;
+        RootController::SectionHooks hooks;
+        hooks.init = [&inits](const QVariant& args) { inits << args; };
+        root.setSectionHooks(RootPageIndex::Rank, hooks);
+        QCOMPARE(inits, QList<QVariant>{5});
+        root.setSectionHooks(RootPageIndex::Rank, {});
+        SideBarController::to().onSelectDiscover();
+        QTRY_COMPARE(root.pageIndex(), RootPageIndex::Discover);
+    }
 };
 
 VELMORO_TEST_MAIN(TestRootPage)

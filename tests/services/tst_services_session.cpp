@@ -1,6 +1,5 @@
 #include "apis/https_test_server.h"
 #include "common/apis/api_provider.h"
-#include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
@@ -8,6 +7,8 @@
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "global.h"
+#include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
 #include "platform/clipboard.h"
@@ -29,6 +30,13 @@ namespace {
 QByteArray envelope(const QByteArray& data, int code = 200) {
     return "{\"code\":" + QByteArray::number(code) + ",\"msg\":\"m\",\"data\":" + data + "}";
 }
+struct LocalState {
+    HistoryStore* history;
+    UserConfigStore* prefs;
+    UserStore* store;
+    RootController* root;
+};
+
 const QByteArray kProfile = "{\"id\":\"12\",\"username\":\"amy\",\"mobile\":\"\",\"vip\":0}";
 } // namespace
 
@@ -51,8 +59,10 @@ class TestSession : public QObject {
     }
     int count(const QString& path) const { return static_cast<int>(paths().count(path)); }
 
+    // Connected as start-up connects it.
     UserStore& putUserStore() {
         UserStore& store = Registry::put(std::make_unique<UserStore>(nullptr));
+        Global::connectSession(store);
         store.onInit();
         return store;
     }
@@ -93,25 +103,19 @@ private Q_SLOTS:
         ApiUrl::manager().clear();
         ApiUrl::manager().addDomain(m_server->host(), 1);
         ApiProvider::instance().resetBaseUrl();
-        AuthInterceptor::resetHooks();
-        UserStore::clearSteps();
-        ConfigService::clearHooks();
         m_steps.clear();
         test::putStorage(fresh());
     }
-    void cleanup() {
-        Registry::clear();
-        AuthInterceptor::resetHooks();
-    }
+    void cleanup() { Registry::clear(); }
 
     // ---- session ----
 
     void firstStartSignsUpTheDevice() {
-        UserStore::addTokenChangedStep([this]() -> QCoro::Task<> {
+        UserStore& store = putUserStore();
+        store.addTokenChangedStep([this]() -> QCoro::Task<> {
             m_steps << QStringLiteral("changed");
             co_return;
         });
-        UserStore& store = putUserStore();
         test::await(store.onReady());
         QCOMPARE(paths(), (QStringList{"/Pc/Authentication/Device/signIn", "/Pc/Authentication/Device/signUp"}));
         QCOMPARE(store.token(), QStringLiteral("guest-1"));
@@ -173,11 +177,11 @@ private Q_SLOTS:
         test::await(StorageStone::setToken(QStringLiteral("phone-token")));
         test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\",\"username\":\"bo\"}")));
         m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-2\"}"));
-        UserStore::addTokenClearedStep([this]() -> QCoro::Task<> {
+        UserStore& store = putUserStore();
+        store.addTokenClearedStep([this]() -> QCoro::Task<> {
             m_steps << QStringLiteral("cleared with %1 requests").arg(m_server->requests().size());
             co_return;
         });
-        UserStore& store = putUserStore();
         test::await(store.onReady());
         QVERIFY(store.isUser());
         QSignalSpy tokens(&store, &UserStore::tokenChanged);
@@ -234,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
     }
 
-    // This computer's watch history (one record) and preferences, with the per-user steps of start-up.
+    // This computer's watch history (one record) and preferences, and the services the per-user
+    // steps of start-up use (putUserStore connects them).
     static std::pair<HistoryStore*, UserConfigStore*> putWatchedState() {
         auto& history = Registry::put(std::make_unique<HistoryStore>());
         VideoHistory watched;
@@ -246,47 +251,45 @@ private Q_SLOTS:
         prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
         Registry::put(std::make_unique<HistoryService>());
         Registry::put(std::make_unique<UserConfigService>());
-        Global::registerSessionSteps();
         return {&history, &prefs};
     }
 
-    // The same, with the screen steps of a rejected session recorded.
-    std::pair<HistoryStore*, UserConfigStore*> putLocalState() {
-        const auto state = putWatchedState();
-        AuthInterceptor::setHasEnteredApp([] { return true; });
-        AuthInterceptor::setClearAccountPages([this] { m_steps << QStringLiteral("clear pages"); });
-        AuthInterceptor::setSelectFirstChannel([this] {
-            m_steps << QStringLiteral("first channel");
-            return true;
-        });
+    // The same with the session store, the application entered, and the root page on the
+    // account page, connected as start-up and the root page connect them.
+    LocalState putLocalState() {
+        const auto [history, prefs] = putWatchedState();
         // Like the service: "stale" is refused everywhere.
         m_server->setHandler([this](const test::HttpRequest& r) {
             if (r.headers.value("token") == "stale") return test::HttpResponse::json(envelope("null", 401));
             return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
         });
         m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
-        return state;
+        UserStore& store = putUserStore();
+        store.setAppEntered(true);
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        root.onInit();
+        root.selectAccount();
+        RootPageSetup::connectSession(store, root);
+        return {history, prefs, &store, &root};
     }
 
-    // A phone user's rejected session ends as signing out does; a device session is mended in
+    // A phone user's rejected session ends as signing out does, and the root page leaves the
+    // account page for the category page (no side bar here); a device session is mended in
     // place: the device account comes back with the same identifier, so the viewer keeps the
     // page, the local history and the preferences.
     void rejectedToken_data() {
         QTest::addColumn<QString>("user");
-        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("localKept");
-        QTest::newRow("phone user") << "{\"id\":\"9\",\"mobile\":\"138\"}"
-                                    << QStringList{"clear pages", "first channel"} << false;
-        QTest::newRow("device session") << "{\"id\":\"12\",\"mobile\":\"\"}" << QStringList{} << true;
+        QTest::newRow("phone user") << "{\"id\":\"9\",\"mobile\":\"138\"}" << false;
+        QTest::newRow("device session") << "{\"id\":\"12\",\"mobile\":\"\"}" << true;
     }
     void rejectedToken() {
         QFETCH(QString, user);
-        QFETCH(QStringList, steps);
         QFETCH(bool, localKept);
         test::await(StorageStone::setToken(QStringLiteral("stale")));
         test::await(StorageStone::setUserInfo(user));
-        const auto [history, prefs] = putLocalState();
-        UserStore& store = putUserStore();
+        const auto [history, prefs, storePtr, root] = putLocalState();
+        UserStore& store = *storePtr;
         test::await(store.onReady());
         QSignalSpy tokens(&store, &UserStore::tokenChanged);
 
@@ -294,7 +297,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
         QTRY_COMPARE(store.userInfo().username, std::optional<QString>(QStringLiteral("amy")));
-        QCOMPARE(m_steps, steps);
+        // Signed out, the account page left the history: Discover, then the category page.
+        QCOMPARE(root->pageIndex(), localKept ? RootPageIndex::Account : RootPageIndex::Category);
+        QCOMPARE(root->history().size(), 2);
         QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
         // Mended: straight from one token to the next, never through "" (which clears).
         QCOMPARE(tokens.size(), localKept ? 1 : 2);
@@ -307,8 +312,8 @@ private Q_SLOTS:
     // neither clearing nor navigation.
     void deviceTokenRejectedAgainSoon() {
         test::await(StorageStone::setToken(QStringLiteral("stale")));
-        const auto [history, prefs] = putLocalState();
-        UserStore& store = putUserStore();
+        const auto [history, prefs, storePtr, root] = putLocalState();
+        UserStore& store = *storePtr;
         test::await(store.onReady());
         QVERIFY(!test::await(store.getProfile()));
         QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
@@ -320,9 +325,33 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(count(QStringLiteral("/Pc/Authentication/Device/signIn")), 1);
         QCOMPARE(store.token(), QStringLiteral("device-3"));
-        QVERIFY(m_steps.isEmpty());
+        QCOMPARE(root->pageIndex(), RootPageIndex::Account);
         QCOMPARE(history->count(), 1);
         QCOMPARE(prefs->userConfig().autoPlayNext, false);
+    }
+
+    // Before the application is entered a rejected token changes nothing; entering it (start-up
+    // connects the configuration service to the session store) lets the next 401 sign out.
+    void expiryWaitsForEnteringTheApp() {
+        test::await(StorageStone::setToken(QStringLiteral("stale")));
+        test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}")));
+        m_server->setHandler([this](const test::HttpRequest& r) {
+            if (r.headers.value("token") == "stale") return test::HttpResponse::json(envelope("null", 401));
+            return m_answers.value(r.path, test::HttpResponse::json(envelope("null", 404)));
+        });
+        m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-3\"}"));
+        UserStore& store = putUserStore();
+        test::await(store.onReady());
+        ConfigService& config = putConfig();
+        Global::connectEnterApp(config, store);
+
+        QVERIFY(!test::await(store.getProfile()));
+        QCOMPARE(store.token(), QStringLiteral("stale"));
+        QVERIFY(store.isUser());
+
+        test::await(config.enterApp()); // its own requests carry the stale token
+        QTRY_COMPARE(store.token(), QStringLiteral("device-3"));
+        QVERIFY(!store.isUser());
     }
 
     // The user record is strict: vip and vipType are whole numbers a 64-bit integer holds.
@@ -515,9 +544,9 @@ private Q_SLOTS:
             test::HttpResponse::json(envelope("{\"auto_skip_intro_outro\":\"0\",\"auto_play_next\":\"1\"}"));
         auto& prefs = Registry::put(std::make_unique<UserConfigStore>());
         Registry::put(std::make_unique<UserConfigService>());
-        putUserStore();
-        Global::registerEnterAppSteps();
+        UserStore& users = putUserStore();
         ConfigService& config = putConfig();
+        Global::connectEnterApp(config, users);
         test::await(config.enterApp());
         QTRY_VERIFY(count(QStringLiteral("/index/v1App")) == 1); // entering has run its course
         if (!asked) {
@@ -537,8 +566,8 @@ private Q_SLOTS:
         const QString prefs = StorageService::to().filePath();
         Clipboard::setText(QStringLiteral("https://v.example/s?vlinviteCode=AB12"));
         int inviteBindings = 0;
-        ConfigService::setPendingInviteHandler([&inviteBindings] { ++inviteBindings; });
         ConfigService& config = putConfig();
+        connect(&config, &ConfigService::firstRunClipboardRead, this, [&inviteBindings] { ++inviteBindings; });
         auto sensor = std::make_unique<SensorEventService>();
         test::await(sensor->init());
         SensorEventService& events = Registry::put(std::move(sensor));
@@ -569,6 +598,7 @@ private Q_SLOTS:
         Registry::clear();
         test::putStorage(prefs);
         ConfigService& again = putConfig();
+        connect(&again, &ConfigService::firstRunClipboardRead, this, [&inviteBindings] { ++inviteBindings; });
         auto sensor2 = std::make_unique<SensorEventService>();
         test::await(sensor2->init());
         SensorEventService& events2 = Registry::put(std::move(sensor2));

@@ -2,32 +2,27 @@
 
 #include "build_config.h"
 #include "common/services/storage_service.h"
-#include "common/widgets/global_loading.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcAuth, "velmoro.api.auth")
 
-bool s_handlingExpiry = false;
+struct Session {
+    QPointer<QObject> object;
+    ExpiringSession* session = nullptr;
+};
+Session& current() {
+    static Session s;
+    return s;
+}
 } // namespace
 
-SessionExpiryHooks& AuthInterceptor::hooks() {
-    static SessionExpiryHooks hooks;
-    return hooks;
-}
+void AuthInterceptor::setSession(QObject* object, ExpiringSession* session) { current() = {object, session}; }
 
-void AuthInterceptor::setHasEnteredApp(std::function<bool()> hook) { hooks().hasEnteredApp = std::move(hook); }
-void AuthInterceptor::setIsSignedIn(std::function<bool()> hook) { hooks().isSignedIn = std::move(hook); }
-void AuthInterceptor::setLogout(std::function<QCoro::Task<>()> hook) { hooks().logout = std::move(hook); }
-void AuthInterceptor::setRenewDeviceSession(std::function<QCoro::Task<>()> hook) {
-    hooks().renewDeviceSession = std::move(hook);
-}
-void AuthInterceptor::setClearAccountPages(std::function<void()> hook) { hooks().clearAccountPages = std::move(hook); }
-void AuthInterceptor::setSelectFirstChannel(std::function<bool()> hook) { hooks().selectFirstChannel = std::move(hook); }
-void AuthInterceptor::setShowCategoryPage(std::function<void()> hook) { hooks().showCategoryPage = std::move(hook); }
-void AuthInterceptor::resetHooks() { hooks() = SessionExpiryHooks{}; }
+ExpiringSession* AuthInterceptor::session() { return current().object ? current().session : nullptr; }
 
 QByteArray AuthInterceptor::appVersion() {
     QByteArray version(build::kAppVersion);
@@ -71,29 +66,16 @@ QCoro::Task<> AuthInterceptor::onSessionExpired(QByteArray requestToken) {
         qCDebug(lcAuth) << "401 for a request sent with an earlier token: ignored";
         co_return;
     }
-    // Concurrent 401 answers: the first one handles the expiry, the others pass through.
-    if (s_handlingExpiry) co_return;
-    const SessionExpiryHooks h = hooks();
+    ExpiringSession* told = session();
+    if (!told) co_return;
     try {
-        if (!h.hasEnteredApp || !h.hasEnteredApp()) co_return;
-        s_handlingExpiry = true;
-        if (h.isSignedIn && h.isSignedIn()) {
-            qCInfo(lcAuth) << "session expired: signing out";
-            GlobalLoading::dismiss();
-            if (h.logout) co_await h.logout();
-            if (h.clearAccountPages) h.clearAccountPages();
-            const bool selected = h.selectFirstChannel && h.selectFirstChannel();
-            if (!selected && h.showCategoryPage) h.showCategoryPage();
-        } else if (h.renewDeviceSession) {
-            qCInfo(lcAuth) << "device token rejected: signing the device in again";
-            co_await h.renewDeviceSession();
-        }
+        QCoro::Task<> handling = told->sessionExpired();
+        co_await std::move(handling);
     } catch (const std::exception& e) {
         qCWarning(lcAuth) << "session expiry handling failed:" << e.what();
     } catch (...) {
         qCWarning(lcAuth) << "session expiry handling failed";
     }
-    s_handlingExpiry = false;
 }
 
 } // namespace velmoro

@@ -2,7 +2,6 @@
 
 #include "build_config.h"
 #include "common/apis/api.h"
-#include "common/apis/auth_interceptor.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
 #include "crash_guard.h"
@@ -18,20 +17,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcConfig, "ConfigService")
-
-struct Hooks {
-    std::vector<std::function<void()>> enterAppSteps;
-    std::function<void()> pendingInvite;
-};
-Hooks& hooks() {
-    static Hooks h;
-    return h;
-}
 
 // "At once, without saving anything further": no quit signal, no handlers, no lifecycle save.
 void exitNow(int code) {
@@ -49,10 +38,6 @@ ConfigService::ConfigService(QObject* parent)
 
 ConfigService::~ConfigService() = default;
 
-void ConfigService::addEnterAppStep(std::function<void()> step) { hooks().enterAppSteps.push_back(std::move(step)); }
-void ConfigService::setPendingInviteHandler(std::function<void()> handler) { hooks().pendingInvite = std::move(handler); }
-void ConfigService::clearHooks() { hooks() = {}; }
-
 QCoro::Task<ConfigService*> ConfigService::init() {
     m_lifecycle = new AppLifecycle(this);
     connect(m_lifecycle, &AppLifecycle::stateChanged, this, &ConfigService::didChangeAppLifecycleState);
@@ -64,7 +49,6 @@ QCoro::Task<ConfigService*> ConfigService::init() {
     m_packageInfo = PackageInfo::current();
     m_deviceInfo = DeviceInfo::current();
     initNetworkType();
-    AuthInterceptor::setHasEnteredApp([] { return ConfigService::isRegistered() && ConfigService::to().hasEnteredApp(); });
     co_return this;
 }
 
@@ -243,7 +227,8 @@ QCoro::Task<> ConfigService::firstOpen() {
             QCoro::Task<bool> storing = StorageService::to().setString(StorageKeys::pendingInviteCode, *findings.inviteCode);
             co_await std::move(storing);
         }
-        if (hooks().pendingInvite) hooks().pendingInvite();
+        if (!self) co_return;
+        Q_EMIT firstRunClipboardRead();
     } catch (const std::exception& e) {
         qCWarning(lcConfig).noquote() << QStringLiteral("获取剪贴板数据失败: ") + QString::fromUtf8(e.what());
     }
@@ -254,7 +239,10 @@ QCoro::Task<> ConfigService::firstOpen() {
 }
 
 QCoro::Task<> ConfigService::enterApp() {
-    m_hasEnteredApp = true;
+    if (!m_hasEnteredApp) {
+        m_hasEnteredApp = true;
+        Q_EMIT hasEnteredAppChanged();
+    }
     CrashGuard::spawn([this]() -> QCoro::Task<> { co_await loadSystemConfig(); });
     CrashGuard::spawn([this]() -> QCoro::Task<> { co_await loadStatus(); });
     const QPointer<ConfigService> self(this);
@@ -264,7 +252,7 @@ QCoro::Task<> ConfigService::enterApp() {
         CrashGuard::spawn([]() -> QCoro::Task<> { co_await SensorEventService::to().trackAppStart(); });
     co_await StorageService::to().setBool(StorageKeys::isFirstOpen, m_isFirstOpen);
     if (!self) co_return;
-    for (const auto& step : hooks().enterAppSteps) step();
+    Q_EMIT entered();
 }
 
 } // namespace velmoro

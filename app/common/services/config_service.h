@@ -29,6 +29,7 @@ class ConfigService : public QObject, public Registered<ConfigService> {
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString networkType READ networkType NOTIFY networkTypeChanged)
+    Q_PROPERTY(bool hasEnteredApp READ hasEnteredApp NOTIFY hasEnteredAppChanged)
 public:
     static constexpr auto kAppNumber = "A67";
     static constexpr int kNewSessionAfterSeconds = 300;
@@ -69,12 +70,6 @@ public:
     QString osVersion() const;
     QString deviceId() const { return m_deviceInfo ? m_deviceInfo->systemGuid : QString(); }
 
-    // Work of later features that runs when the user enters the application (preference and
-    // collection syncs) and when the first run found an invitation code (automatic binding).
-    static void addEnterAppStep(std::function<void()> step);
-    static void setPendingInviteHandler(std::function<void()> handler);
-    static void clearHooks();
-
     // The rules, on plain values.
     static bool isNewSessionFor(const QString& lastCloseTime, const QDateTime& now, QString* error = nullptr);
     static QString networkTypeFor(const QList<ConnectionKind>& kinds);
@@ -86,6 +81,14 @@ public:
 
 Q_SIGNALS:
     void networkTypeChanged();
+    // At the start of enterApp.
+    void hasEnteredAppChanged();
+    // enterApp's own steps are done: what later features start then (preference and collection
+    // syncs) is connected here.
+    void entered();
+    // First run: the clipboard was read, and an invitation code found in it is stored
+    // (the automatic binding starts here).
+    void firstRunClipboardRead();
 
 private:
     QCoro::Task<> checkStartType();

@@ -19,11 +19,6 @@ namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcSensor, "SensorEventService")
 
-SensorEventService::RouteHistory& routeHistory() {
-    static SensorEventService::RouteHistory history;
-    return history;
-}
-
 QString text(const std::optional<QString>& value) { return value.value_or(QString()); }
 
 // What the client knows about itself for the preset properties, read once per event.
@@ -35,7 +30,8 @@ struct Context {
     double width = 0, height = 0;
 };
 
-QCoro::Task<Context> readContext() {
+// The routes are read when the location has come: the screen shown then.
+QCoro::Task<Context> readContext(SensorEventService::RouteHistory routeHistory) {
     Context c;
     if (ConfigService::isRegistered()) {
         ConfigService& config = ConfigService::to();
@@ -51,7 +47,7 @@ QCoro::Task<Context> readContext() {
         // Last: the service may be gone when the answer comes.
         c.location = co_await config.location();
     }
-    const QStringList routes = routeHistory() ? routeHistory()() : QStringList();
+    const QStringList routes = routeHistory ? routeHistory() : QStringList();
     if (routes.size() >= 2) c.referrer = routes.at(routes.size() - 2);
     if (!routes.isEmpty()) c.screenName = routes.last();
     if (Platform::isInstalled() && Platform::mainWindow()) {
@@ -91,8 +87,6 @@ SensorEventService::SensorEventService(QObject* parent)
 }
 
 SensorEventService::~SensorEventService() = default;
-
-void SensorEventService::setRouteHistory(RouteHistory history) { routeHistory() = std::move(history); }
 
 QCoro::Task<SensorEventService*> SensorEventService::init() {
     m_isFirstTimePushEvent = StorageService::to().getBool(StorageKeys::isFirstTimePushEvent);
@@ -240,7 +234,8 @@ QCoro::Task<> SensorEventService::loadEventsFromStorage() {
 
 QCoro::Task<QJsonObject> SensorEventService::startProperties() {
     const QPointer<SensorEventService> self(this);
-    const Context c = co_await readContext();
+    QCoro::Task<Context> reading = readContext(m_routeHistory);
+    const Context c = co_await std::move(reading);
     if (!self) co_return QJsonObject();
     const Location loc = c.location.value_or(Location{});
     const int offsetMinutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
@@ -295,7 +290,8 @@ QCoro::Task<> SensorEventService::trackAppStart() {
 
 QCoro::Task<> SensorEventService::trackAppInstall() {
     const QPointer<SensorEventService> self(this);
-    const Context c = co_await readContext();
+    QCoro::Task<Context> reading = readContext(m_routeHistory);
+    const Context c = co_await std::move(reading);
     if (!self) co_return;
     const QJsonObject p{
         {"$ip", text(c.location.value_or(Location{}).ip)},
@@ -309,7 +305,8 @@ QCoro::Task<> SensorEventService::trackAppInstall() {
 }
 
 QCoro::Task<QJsonObject> SensorEventService::crashProperties(const CrashEvent& crash) {
-    const Context c = co_await readContext();
+    QCoro::Task<Context> reading = readContext(m_routeHistory);
+    const Context c = co_await std::move(reading);
     const Location loc = c.location.value_or(Location{});
     co_return QJsonObject{
         {"$app_id", 1},

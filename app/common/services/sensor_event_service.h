@@ -25,7 +25,7 @@ class SensorEventService : public QObject, public Registered<SensorEventService>
 public:
     // One upload: event name, phone key, properties. Defaults to "/Sensor/pushEvent".
     using Sender = std::function<QCoro::Task<ApiResult>(QString event, QString phoneKey, QJsonObject properties)>;
-    // Route names of the navigation history, oldest first (the root navigation provides it).
+    // Route names of the navigation history, oldest first (Global connects the root navigation).
     using RouteHistory = std::function<QStringList()>;
 
     static constexpr int kBatchSize = 20;
@@ -38,7 +38,7 @@ public:
     ~SensorEventService() override;
 
     void setSender(Sender sender) { m_sender = std::move(sender); }
-    static void setRouteHistory(RouteHistory history);
+    void setRouteHistory(RouteHistory history) { m_routeHistory = std::move(history); }
 
     QCoro::Task<SensorEventService*> init();
     QCoro::Task<> onClose();
@@ -78,6 +78,7 @@ private:
     void startCounting(const QString& name);
 
     Sender m_sender;
+    RouteHistory m_routeHistory;
     QList<SensorEvent> m_queue;
     QList<SensorEvent> m_sending; // taken from the queue, not yet accepted by the service
     bool m_processing = false;

@@ -1,7 +1,6 @@
 #include "user_store.h"
 
 #include "common/apis/api.h"
-#include "common/apis/auth_interceptor.h"
 #include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/translation_service.h"
@@ -18,15 +17,6 @@
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcUser, "UserStore")
-
-struct Steps {
-    std::vector<UserStore::Step> cleared;
-    std::vector<UserStore::Step> changed;
-};
-Steps& steps() {
-    static Steps s;
-    return s;
-}
 
 QCoro::Task<> runGuarded(UserStore::Step step) {
     try {
@@ -50,22 +40,10 @@ UserStore::UserStore(QObject* parent)
 
 UserStore::~UserStore() = default;
 
-void UserStore::addTokenClearedStep(Step step) { steps().cleared.push_back(std::move(step)); }
-void UserStore::addTokenChangedStep(Step step) { steps().changed.push_back(std::move(step)); }
-void UserStore::clearSteps() { steps() = {}; }
-
 void UserStore::onInit() {
     m_token = StorageStone::token();
     m_workerPrevious = m_token;
     m_workerRunning = true;
-    // Only a phone user's expired session is signed out; a device session is mended in place.
-    AuthInterceptor::setIsSignedIn([] { return UserStore::isRegistered() && UserStore::to().isUser(); });
-    AuthInterceptor::setLogout([]() -> QCoro::Task<> {
-        if (UserStore::isRegistered()) co_await UserStore::to().logout();
-    });
-    AuthInterceptor::setRenewDeviceSession([]() -> QCoro::Task<> {
-        if (UserStore::isRegistered()) co_await UserStore::to().renewDeviceSession();
-    });
 }
 
 void UserStore::onClose() { m_workerRunning = false; }
@@ -124,7 +102,7 @@ void UserStore::setUserInfo(const User& user) {
 
 QCoro::Task<> UserStore::onTokenCleared() {
     const QPointer<UserStore> self(this);
-    const std::vector<Step> cleared = steps().cleared;
+    const std::vector<Step> cleared = m_clearedSteps;
     for (const Step& step : cleared) co_await runGuarded(step);
     if (!self) co_return;
     co_await tryLogin();
@@ -133,7 +111,7 @@ QCoro::Task<> UserStore::onTokenCleared() {
 QCoro::Task<> UserStore::onTokenChanged() {
     // Started together, awaited together.
     std::vector<QCoro::Task<>> running;
-    for (const Step& step : steps().changed) running.push_back(runGuarded(step));
+    for (const Step& step : m_changedSteps) running.push_back(runGuarded(step));
     for (QCoro::Task<>& task : running) co_await std::move(task);
 }
 
@@ -232,6 +210,34 @@ QCoro::Task<> UserStore::renewDeviceSession() {
     // Straight to the new token, never through "": clearing would wipe history and preferences.
     QCoro::Task<bool> signingIn = tryLogin();
     co_await std::move(signingIn);
+}
+
+QCoro::Task<> UserStore::sessionExpired() {
+    // Concurrent 401 answers: the first one handles the expiry, the others pass through.
+    if (!m_appEntered || m_handlingExpiry) co_return;
+    const QPointer<UserStore> self(this);
+    m_handlingExpiry = true;
+    try {
+        // Only a phone user's expired session is signed out; a device session is mended in place.
+        if (isUser()) {
+            qCInfo(lcUser) << "session expired: signing out";
+            Q_EMIT expiredSessionEnding();
+            if (!self) co_return;
+            QCoro::Task<> signingOut = logout();
+            co_await std::move(signingOut);
+            if (!self) co_return;
+            Q_EMIT expiredSessionEnded();
+        } else {
+            qCInfo(lcUser) << "device token rejected: signing the device in again";
+            QCoro::Task<> renewing = renewDeviceSession();
+            co_await std::move(renewing);
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcUser) << "session expiry handling failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcUser) << "session expiry handling failed";
+    }
+    if (self) m_handlingExpiry = false;
 }
 
 void UserStore::reloadUserInfo() {

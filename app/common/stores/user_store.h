@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/apis/auth_interceptor.h"
 #include "common/models/user.h"
 #include "common/utils/registry.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmoro {
 
@@ -18,7 +20,15 @@ namespace velmoro {
 // (creating the device account when the service does not know it). Everything per user
 // follows `token`: the store's own worker resets per-user data when it is cleared (and signs
 // the device in again) and reloads it when it changes; controllers mix in TokenListener.
-class UserStore : public QObject, public Registered<UserStore> {
+//
+// A token the service rejects (the HTTP layer calls `sessionExpired`) is handled only once the
+// application is entered (`setAppEntered`, connected by Global), one expiry at a time:
+// - a phone user is signed in: `expiredSessionEnding`, then `logout` is awaited, then
+//   `expiredSessionEnded` (the root page does its screen steps on these two);
+// - otherwise the device token is renewed in place (`renewDeviceSession`, awaited): the page,
+//   the local history and the preferences stay, the device account comes back with the same
+//   identifier.
+class UserStore : public QObject, public Registered<UserStore>, public ExpiringSession {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -51,6 +61,11 @@ public:
     // again without clearing anything, so the page, local history and preferences stay.
     QCoro::Task<> renewDeviceSession();
 
+    QCoro::Task<> sessionExpired() override;
+    // Before the application is entered an expiry changes nothing.
+    void setAppEntered(bool entered) { m_appEntered = entered; }
+    bool appEntered() const { return m_appEntered; }
+
     QString token() const { return m_token; }
     const User& userInfo() const { return m_userInfo; }
     QString userAvatar() const { return m_userAvatar; }
@@ -60,12 +75,11 @@ public:
     QString displayUsernameText() const { return displayUsername().value_or(QString()); }
     Q_INVOKABLE void reloadUserInfo();
 
-    // Per-user work of other features. Cleared steps run one after another (then the device
-    // signs in again); changed steps run together and are awaited together. Each step checks
-    // that what it touches is registered.
-    static void addTokenClearedStep(Step step);
-    static void addTokenChangedStep(Step step);
-    static void clearSteps();
+    // Per-user work of other features (Global adds it). Cleared steps run one after another
+    // (then the device signs in again); changed steps run together and are awaited together.
+    // Each step checks that what it touches is registered.
+    void addTokenClearedStep(Step step) { m_clearedSteps.push_back(std::move(step)); }
+    void addTokenChangedStep(Step step) { m_changedSteps.push_back(std::move(step)); }
 
     // A device token rejected again this soon after a renewal is not replaced.
     static constexpr int kRenewalPauseSeconds = 60;
@@ -74,6 +88,9 @@ Q_SIGNALS:
     void tokenChanged(const QString& token);
     void userInfoChanged();
     void userAvatarChanged();
+    // A phone user's session was rejected: about to sign out, and signed out.
+    void expiredSessionEnding();
+    void expiredSessionEnded();
 
 private:
     void setToken(const QString& token);
@@ -89,6 +106,10 @@ private:
     QString m_workerPrevious;
     bool m_workerRunning = false;
     QDateTime m_lastRenewal;
+    std::vector<Step> m_clearedSteps;
+    std::vector<Step> m_changedSteps;
+    bool m_appEntered = false;
+    bool m_handlingExpiry = false;
 };
 
 } // namespace velmoro

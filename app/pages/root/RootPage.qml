@@ -53,6 +53,9 @@ Rectangle {
                         // Built on first show, then kept so that a section keeps its state.
                         active: built || current
                         onCurrentChanged: if (current) built = true
+                        // A section's first arguments wait for its page (built synchronously
+                        // or not).
+                        onLoaded: RootController.sectionLoaded(index)
                         Component.onCompleted: {
                             built = current
                             const url = AppNavigator.urlForType(page.sectionTypes[index])

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <exception>
+#include <utility>
 
 namespace velmoro {
 namespace {
@@ -36,6 +37,21 @@ RootController::RootController(QObject* parent)
 
 void RootController::setSectionHooks(RootPageIndex section, SectionHooks hooks) {
     m_hooks[static_cast<int>(section)] = std::move(hooks);
+    // Registered while its page is still being built: the page's completion delivers.
+    if (m_sectionLoaded[static_cast<int>(section)]) deliverInit(section);
+}
+
+void RootController::sectionLoaded(int section) {
+    if (section < 0 || section >= RootPageIndexEnum::kCount) return;
+    m_sectionLoaded[section] = true;
+    deliverInit(static_cast<RootPageIndex>(section));
+}
+
+void RootController::deliverInit(RootPageIndex section) {
+    std::optional<QVariant>& pending = m_pendingInit[static_cast<int>(section)];
+    if (!pending || !hooks(section).init) return;
+    const QVariant args = *std::exchange(pending, std::nullopt);
+    hooks(section).init(args);
 }
 
 const RootController::SectionHooks& RootController::hooks(RootPageIndex section) const {
@@ -69,11 +85,12 @@ QCoro::Task<> RootController::onReady() {
 
 void RootController::show(RootPageIndex target, const QVariant& args, bool initWithArgs) {
     resetPreviousController(target);
+    if (initWithArgs) m_pendingInit[static_cast<int>(target)] = args;
     if (m_pageIndex != target) {
         m_pageIndex = target;
         Q_EMIT pageIndexChanged();
     }
-    if (initWithArgs && hooks(target).init) hooks(target).init(args);
+    deliverInit(target);
     addToHistory({target, args});
 }
 

@@ -31,7 +31,10 @@ class RootController : public QObject, public Registered<RootController> {
     Q_PROPERTY(QSizeF pipSize READ pipSize CONSTANT)
 public:
     // What a section's controller lets the root page do with it. Sections register these
-    // when their controller exists; a missing hook is skipped.
+    // when their controller exists; a missing hook is skipped, except `init`: a section's
+    // controller is made while its page is built, which may end after the switch (an
+    // asynchronous Loader). The newest arguments then wait, and go to the hook once the page
+    // is loaded (`sectionLoaded`) and the hook registered, whichever comes last.
     struct SectionHooks {
         std::function<void(const QVariant& args)> init;
         std::function<void()> reset;
@@ -59,6 +62,8 @@ public:
 
     void onInit();
     QCoro::Task<> onReady();
+    // The root page built the page of a section (RootPageIndex value).
+    Q_INVOKABLE void sectionLoaded(int section);
 
     RootPageIndex pageIndex() const { return m_pageIndex; }
     int pageIndexValue() const { return static_cast<int>(m_pageIndex); }
@@ -120,6 +125,8 @@ private:
     const SectionHooks& hooks(RootPageIndex section) const;
     static RootPageIndex sectionOf(PipSource source);
 
+    void deliverInit(RootPageIndex section);
+
     RootPageIndex m_pageIndex = RootPageIndex::Discover;
     RootPageIndex m_previousIndex = RootPageIndex::Discover;
     bool m_canPrevious = false;
@@ -131,6 +138,8 @@ private:
     std::optional<PipSource> m_pipSource;
     QPointF m_pipPosition{0, 0};
     SectionHooks m_hooks[RootPageIndexEnum::kCount];
+    std::optional<QVariant> m_pendingInit[RootPageIndexEnum::kCount];
+    bool m_sectionLoaded[RootPageIndexEnum::kCount] = {};
     ReadySteps m_readySteps;
     std::function<void(const QString&)> m_toast;
     std::function<bool()> m_isVideoFullscreen;

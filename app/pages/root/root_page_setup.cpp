@@ -1,12 +1,10 @@
 #include "pages/root/root_page_setup.h"
 
-#include "common/apis/auth_interceptor.h"
 #include "common/services/config_service.h"
-#include "common/routers/app_pages.h"
 #include "common/services/crash_reporter_service.h"
 #include "common/services/history_service.h"
-#include "common/services/sensor_event_service.h"
 #include "common/stores/user_store.h"
+#include "common/widgets/global_loading.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
@@ -14,9 +12,19 @@
 
 namespace velmoro {
 
+void RootPageSetup::connectSession(UserStore& users, RootController& root) {
+    // The screen steps of a phone user's rejected session: the loading overlay goes before the
+    // sign-out; then the account pages leave the history, and the first channel (or else the
+    // category page) shows.
+    QObject::connect(&users, &UserStore::expiredSessionEnding, &root, [] { GlobalLoading::dismiss(); });
+    QObject::connect(&users, &UserStore::expiredSessionEnded, &root, [&root] {
+        root.clearAccountHistory();
+        SideBarController* sideBar = Registry::find<SideBarController>();
+        if (!sideBar || !sideBar->selectFirstChannel()) root.selectCategory();
+    });
+}
+
 void RootPageSetup::beforeBuild() {
-    // Analytics names the current screen and its referrer from the route history.
-    SensorEventService::setRouteHistory([] { return AppPages::history(); });
     if (!RootController::isRegistered()) {
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.setReadySteps({
@@ -31,12 +39,10 @@ void RootPageSetup::beforeBuild() {
             .scheduleActivityPopups = {},
         });
         root.onInit();
-        AuthInterceptor::setClearAccountPages([] { RootController::to().clearAccountHistory(); });
-        AuthInterceptor::setShowCategoryPage([] { RootController::to().selectCategory(); });
+        if (UserStore* users = Registry::find<UserStore>()) connectSession(*users, root);
     }
     if (!SideBarController::isRegistered()) {
         SideBarController& sideBar = Registry::put(std::make_unique<SideBarController>(nullptr));
-        AuthInterceptor::setSelectFirstChannel([] { return SideBarController::to().selectFirstChannel(); });
         if (UserStore* users = Registry::find<UserStore>()) {
             QObject::connect(users, &UserStore::tokenChanged, &sideBar,
                              [users, &sideBar] { sideBar.onTokenChanged(users->token()); });
