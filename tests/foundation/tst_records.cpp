@@ -133,6 +133,23 @@ private slots:
         QCOMPARE(forms.shown, shown);
         QCOMPARE(forms.readsBack, readsBack);
     }
+
+    // Records read whole or not at all: a required member missing or of another type gives none.
+    void wholeOrNothing_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("micro channel without name") << "MicroChannel" << R"({"related_types": {"micro_type": 2}})" << false;
+        QTest::newRow("micro channel name a number") << "MicroChannel" << R"({"channel_name": 3})" << false;
+        QTest::newRow("micro channel empty name") << "MicroChannel" << R"({"channel_name": ""})" << true;
+    }
+    void wholeOrNothing() {
+        QFETCH(QString, record);
+        QFETCH(QString, json);
+        QFETCH(bool, readable);
+        const QJsonObject o = parseObject(json);
+        if (record == "MicroChannel") QCOMPARE(MicroChannel::fromJson(o).has_value(), readable);
+    }
 };
 
 VELMORO_TEST_MAIN(TestRecords)
