@@ -11,7 +11,7 @@ struct Row {
     const char* record;
     const char* wire;
     const char* printed; // nullptr: the wire form
-    const char* shown;   // nullptr: the record has no description
+    const char* shown;
     bool readsBack;
 };
 

@@ -33,7 +33,7 @@ template <class T> Forms formsOf(const QJsonObject& wire) {
     const T record = decode<T>(wire);
     Forms forms;
     forms.printed = record.toJson();
-    if constexpr (requires { record.toString(); }) forms.shown = record.toString();
+    forms.shown = record.toString();
     try {
         forms.readsBack = decode<T>(forms.printed) == record;
     } catch (const std::exception&) {
@@ -114,7 +114,7 @@ private slots:
             const QString wire = compact(parseObject(expand(QString::fromUtf8(row.wire), wires)));
             const QString printed =
                 compact(parseObject(expand(QString::fromUtf8(row.printed ? row.printed : row.wire), printeds)));
-            const QString shown = row.shown ? expand(QString::fromUtf8(row.shown), showns) : QString();
+            const QString shown = expand(QString::fromUtf8(row.shown), showns);
             wires.insert(label, wire);
             printeds.insert(label, printed);
             showns.insert(label, shown);
@@ -132,6 +132,14 @@ private slots:
         QCOMPARE(compact(forms.printed), printed);
         QCOMPARE(forms.shown, shown);
         QCOMPARE(forms.readsBack, readsBack);
+    }
+
+    // A description shows each value as it is, placeholders and all.
+    void descriptionsShowValuesAsTheyAre() {
+        Location location;
+        location.city = QStringLiteral("%10");
+        location.isp = QStringLiteral("isp");
+        QVERIFY2(location.toString().contains(QStringLiteral("city: %10,")), qPrintable(location.toString()));
     }
 
     // Records read whole or not at all: a required member missing or of another type gives none.
