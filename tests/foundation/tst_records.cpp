@@ -150,6 +150,18 @@ private slots:
         QTest::newRow("micro channel without name") << "MicroChannel" << R"({"related_types": {"micro_type": 2}})" << false;
         QTest::newRow("micro channel name a number") << "MicroChannel" << R"({"channel_name": 3})" << false;
         QTest::newRow("micro channel empty name") << "MicroChannel" << R"({"channel_name": ""})" << true;
+        QTest::newRow("event without properties") << "SensorEvent" << R"({"event": "e"})" << false;
+        QTest::newRow("event name a number") << "SensorEvent" << R"({"event": 1, "properties": {}})" << false;
+        QTest::newRow("retry count as text") << "SensorEvent" << R"({"event": "e", "properties": {}, "retryCount": "2"})"
+                                             << false;
+        QTest::newRow("retry count null") << "SensorEvent" << R"({"event": "e", "properties": {}, "retryCount": null})"
+                                          << true;
+        QTest::newRow("crash without data") << "CrashEvent" << R"({"errorMessage": "m", "errorStack": "s", "timestamp": 1})"
+                                            << false;
+        QTest::newRow("crash time as text")
+            << "CrashEvent" << R"({"errorMessage": "m", "errorStack": "s", "timestamp": "1", "additionalData": {}})" << false;
+        QTest::newRow("crash stack null")
+            << "CrashEvent" << R"({"errorMessage": "m", "errorStack": null, "timestamp": 1, "additionalData": {}})" << false;
     }
     void wholeOrNothing() {
         QFETCH(QString, record);
@@ -157,6 +169,8 @@ private slots:
         QFETCH(bool, readable);
         const QJsonObject o = parseObject(json);
         if (record == "MicroChannel") QCOMPARE(MicroChannel::fromJson(o).has_value(), readable);
+        if (record == "SensorEvent") QCOMPARE(SensorEvent::fromJson(o).has_value(), readable);
+        if (record == "CrashEvent") QCOMPARE(CrashEvent::fromJson(o).has_value(), readable);
     }
 };
 
