@@ -11,7 +11,7 @@ namespace velmoro {
 namespace {
 using namespace vodjson;
 
-// A count; missing or null is 0, a number that is no int is 0 too.
+// A count: missing or null is 0, so is a number that is no int; any other value fails the event.
 struct RetryCount : Strict {
     static void read(const QJsonObject& o, const char* k, int& out) {
         const QJsonValue v = o.value(QLatin1String(k));
