@@ -49,12 +49,18 @@ QString VideoHistory::nowText() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-std::optional<QString> History::nowTimeStr() const {
-    if (!nowtime || nowtime->trimmed().isEmpty()) return std::nullopt;
+std::optional<qint64> History::nowSeconds() const {
+    if (!nowtime) return std::nullopt;
     bool ok = false;
     const double value = nowtime->trimmed().toDouble(&ok);
-    if (!ok || value < 0 || !vodjson::fitsInt64(value)) return std::nullopt;
-    const qint64 s = static_cast<qint64>(value);
+    if (!ok || value < 0 || !fitsInt64(value)) return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+std::optional<QString> History::nowTimeStr() const {
+    const std::optional<qint64> seconds = nowSeconds();
+    if (!seconds) return std::nullopt;
+    const qint64 s = *seconds;
     const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     if (s < 3600) return two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);
     return two(s / 3600) + QLatin1Char(':') + two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);
