@@ -33,6 +33,10 @@ private Q_SLOTS:
             << QByteArray(R"({"rank":[{"name":"榜","list":[{"cate_id":"3"}]}]})") << false << 0 << 0;
         QTest::newRow("rank entry without t_id")
             << QByteArray(R"({"rank":[{"name":"榜","list":[{"cate_id":3,"list_vod":[{"vod_id":1}]}]}]})") << false << 0 << 0;
+        // Read as an int it would be another title (7).
+        QTest::newRow("vod_id past 32 bits")
+            << QByteArray(R"({"rank":[{"name":"榜","list":[{"cate_id":3,"list_vod":[{"vod_id":4294967303,"t_id":1}]}]}]})")
+            << false << 0 << 0;
         QTest::newRow("full")
             << QByteArray(R"({"section":[{"name":"a","list":[{"cate_id":1,"name":null,"pic":null,"list_vod":null}]}],)"
                           R"("rank":[{"name":"b","list":[{"cate_id":2,"list_vod":[{"vod_id":5,"t_id":1,"name":null,"vod_pic":"p"}]}]}]})")

@@ -163,7 +163,8 @@ private slots:
     }
 
     // A remote "nowtime" that is missing or no number: a local record keeps a position (0 for a
-    // missing one, its own for a wrong one); a record new to this computer gets none.
+    // missing one, its own for a wrong one); a record new to this computer gets none. A number
+    // reads as the history row shows it: whole seconds, never negative.
     void remotePositionWhenMerged_data() {
         QTest::addColumn<bool>("local");
         QTest::addColumn<QVariant>("nowtime"); // invalid: missing
@@ -172,9 +173,11 @@ private slots:
         QTest::newRow("local, not a number") << true << QVariant(QStringLiteral("abc")) << 100;
         QTest::newRow("local, empty") << true << QVariant(QString()) << 100;
         QTest::newRow("local, number") << true << QVariant(QStringLiteral("42")) << 42;
+        QTest::newRow("local, fraction") << true << QVariant(QStringLiteral("42.7")) << 42;
         QTest::newRow("new, missing") << false << QVariant() << -1;
         QTest::newRow("new, not a number") << false << QVariant(QStringLiteral("abc")) << -1;
         QTest::newRow("new, number") << false << QVariant(QStringLiteral("42")) << 42;
+        QTest::newRow("new, negative") << false << QVariant(QStringLiteral("-5")) << -1;
     }
     void remotePositionWhenMerged() {
         QFETCH(bool, local);

@@ -354,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(!store.isUser());
     }
 
-    // The user record is strict: vip and vipType are whole numbers a 64-bit integer holds.
+    // The user record is strict: vip and vipType are whole numbers an int holds.
     void userIntegers_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("readable");
@@ -364,6 +364,7 @@ private Q_SLOTS:
         QTest::newRow("text") << "{\"vip\":\"3\"}" << false;
         QTest::newRow("past 64 bits") << "{\"vip\":1e300}" << false;
         QTest::newRow("2^63") << "{\"vipType\":9223372036854775808}" << false;
+        QTest::newRow("past 32 bits") << "{\"vip\":2147483648}" << false; // read as an int it was 0
     }
     void userIntegers() {
         QFETCH(QString, json);

@@ -1,5 +1,7 @@
 #include "common/models/channel.h"
 
+#include "common/models/record_table.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -47,42 +49,101 @@ std::optional<QString> httpUrl(const QString& raw) {
 } // namespace parse
 
 namespace {
-std::optional<int> nonZero(const QJsonValue& value) {
-    const int v = parse::toInt(value);
-    return v == 0 ? std::nullopt : std::optional<int>(v);
+using namespace vodjson;
+
+// Side-bar values: ints other than zero and texts that are not empty, else none; none is left
+// out when written.
+struct Lenient {
+    static void read(const QJsonObject& o, const char* k, std::optional<int>& out) {
+        const int v = parse::toInt(o.value(QLatin1String(k)));
+        out = v == 0 ? std::nullopt : std::optional<int>(v);
+    }
+    static void read(const QJsonObject& o, const char* k, std::optional<QString>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isString() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+    }
+    template <class T> static QJsonValue write(const std::optional<T>& v) {
+        return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Undefined);
+    }
+};
+
+// An http(s) address, else none.
+struct WebLink : Lenient {
+    static void read(const QJsonObject& o, const char* k, std::optional<QString>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isString() ? parse::httpUrl(v.toString()) : std::nullopt;
+    }
+};
+
+// The objects of the member's "webCodeRules"; shown by their count.
+struct WebCodeRules {
+    static void read(const QJsonObject& o, const char* k, QList<QJsonObject>& out) {
+        out.clear();
+        const QJsonValue rules = o.value(QLatin1String(k)).toObject().value(QLatin1String("webCodeRules"));
+        for (const QJsonValue& rule : rules.toArray())
+            if (rule.isObject()) out.append(rule.toObject());
+    }
+    static QJsonValue write(const QList<QJsonObject>& v) {
+        QJsonArray rules;
+        for (const QJsonObject& rule : v) rules.append(rule);
+        return QJsonObject{{QLatin1String("webCodeRules"), rules}};
+    }
+    static QString show(const QList<QJsonObject>& v) { return QString::number(v.size()); }
+};
+
+// The member's "micro_type", as an int.
+struct MicroType {
+    static void read(const QJsonObject& o, const char* k, int& out) {
+        out = parse::toInt(o.value(QLatin1String(k)).toObject().value(QLatin1String("micro_type")));
+    }
+    static QJsonValue write(int v) { return QJsonObject{{QLatin1String("micro_type"), v}}; }
+};
+
+// Text as it is, a number in its shortest form; anything else none.
+struct TextOrNumber : Lenient {
+    static void read(const QJsonObject& o, const char* k, std::optional<QString>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        if (v.isString()) out = v.toString();
+        else if (v.isDouble()) out = QString::number(v.toDouble());
+        else out.reset();
+    }
+};
+
+constexpr auto kChannel = VELMORO_TABLE_WITH(Channel, Lenient,
+    VELMORO_FIELD(pid, "pid"),
+    VELMORO_FIELD(tId, "t_id"),
+    VELMORO_FIELD(isShowKenny, "is_show_kenny"),
+    VELMORO_FIELD(name, "name"),
+    VELMORO_FIELD(type, "type"));
+// What a game channel has besides.
+constexpr auto kGameChannel = VELMORO_TABLE_WITH(Channel, WebLink,
+    VELMORO_FIELD(extra, "extra"),
+    VELMORO_FIELD(oneGuidePic, "one_guide_pic"));
+constexpr auto kOneGameChannel = VELMORO_TABLE_WITH(Channel, WebCodeRules, VELMORO_FIELD(webCodes, "extra"));
+
+// Calls f with the table of what the kind has besides, if anything.
+template <class F> void withKindFields(Channel::Kind kind, F&& f) {
+    if (kind == Channel::Kind::Game) f(kGameChannel);
+    else if (kind == Channel::Kind::OneGame) f(kOneGameChannel);
 }
 
-std::optional<QString> nonEmptyString(const QJsonValue& value) {
-    if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
-    return value.toString();
-}
+constexpr auto kMicroChannel = VELMORO_TABLE_WITH(MicroChannel, Lenient,
+    VELMORO_FIELD(type, "related_types", MicroType{}),
+    VELMORO_FIELD(name, "channel_name", required),
+    VELMORO_FIELD(displayButtonText, "jump_button_text"));
 
-std::optional<QString> urlField(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
-    return parse::httpUrl(value.toString());
-}
-
-QString show(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
-QString show(const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("null"); }
+constexpr auto kSearchHot = VELMORO_TABLE_WITH(SearchHot, TextOrNumber,
+    VELMORO_FIELD(id, "id"),
+    VELMORO_FIELD(vodKeyword, "vod_keyword"),
+    VELMORO_FIELD(orderNum, "order_num"),
+    VELMORO_FIELD(vodShow, "vod_show"));
 } // namespace
 
 Channel Channel::fromJson(const QJsonObject& json) {
-    Channel c;
-    c.pid = nonZero(json.value(QLatin1String("pid")));
-    c.tId = nonZero(json.value(QLatin1String("t_id")));
-    c.isShowKenny = nonZero(json.value(QLatin1String("is_show_kenny")));
-    c.name = nonEmptyString(json.value(QLatin1String("name")));
-    c.type = nonEmptyString(json.value(QLatin1String("type")));
-    if (c.type == QLatin1String("game")) {
-        c.kind = Kind::Game;
-        c.extra = urlField(json.value(QLatin1String("extra")));
-        c.oneGuidePic = urlField(json.value(QLatin1String("one_guide_pic")));
-    } else if (c.type == QLatin1String("oneGame")) {
-        c.kind = Kind::OneGame;
-        const QJsonValue rules = json.value(QLatin1String("extra")).toObject().value(QLatin1String("webCodeRules"));
-        for (const QJsonValue& rule : rules.toArray())
-            if (rule.isObject()) c.webCodes.append(rule.toObject());
-    }
+    Channel c = kChannel.read(json);
+    if (c.type == QLatin1String("game")) c.kind = Kind::Game;
+    else if (c.type == QLatin1String("oneGame")) c.kind = Kind::OneGame;
+    withKindFields(c.kind, [&](const auto& fields) { fields.readInto(json, c); });
     return c;
 }
 
@@ -94,20 +155,8 @@ QList<Channel> Channel::listFromJson(const QJsonArray& list) {
 }
 
 QJsonObject Channel::toJson() const {
-    QJsonObject json;
-    if (pid) json.insert(QLatin1String("pid"), *pid);
-    if (tId) json.insert(QLatin1String("t_id"), *tId);
-    if (isShowKenny) json.insert(QLatin1String("is_show_kenny"), *isShowKenny);
-    if (name) json.insert(QLatin1String("name"), *name);
-    if (type) json.insert(QLatin1String("type"), *type);
-    if (kind == Kind::Game) {
-        if (extra) json.insert(QLatin1String("extra"), *extra);
-        if (oneGuidePic) json.insert(QLatin1String("one_guide_pic"), *oneGuidePic);
-    } else if (kind == Kind::OneGame) {
-        QJsonArray rules;
-        for (const QJsonObject& rule : webCodes) rules.append(rule);
-        json.insert(QLatin1String("extra"), QJsonObject{{QLatin1String("webCodeRules"), rules}});
-    }
+    QJsonObject json = kChannel.write(*this);
+    withKindFields(kind, [&](const auto& fields) { fields.writeInto(json, *this); });
     return json;
 }
 
@@ -118,12 +167,10 @@ Channel Channel::copyWith(std::optional<QString> newName) const {
 }
 
 QString Channel::toString() const {
-    const char* cls = kind == Kind::Game ? "GameChannel" : kind == Kind::OneGame ? "OneGameChannel" : "Channel";
-    QString text = QStringLiteral("%1(pid: %2, tId: %3, isShowKenny: %4, name: %5, type: %6")
-                       .arg(QLatin1String(cls), show(pid), show(tId), show(isShowKenny), show(name), show(type));
-    if (kind == Kind::Game) text += QStringLiteral(", extra: %1, oneGuidePic: %2").arg(show(extra), show(oneGuidePic));
-    if (kind == Kind::OneGame) text += QStringLiteral(", webCodes: %1").arg(webCodes.size());
-    return text + QLatin1Char(')');
+    Describe d(kind == Kind::Game ? "GameChannel" : kind == Kind::OneGame ? "OneGameChannel" : "Channel");
+    kChannel.describeInto(d, *this);
+    withKindFields(kind, [&](const auto& fields) { fields.describeInto(d, *this); });
+    return d.str();
 }
 
 size_t qHash(const Channel& c, size_t seed) {
@@ -131,15 +178,7 @@ size_t qHash(const Channel& c, size_t seed) {
                       c.type.value_or(QString()), c.extra.value_or(QString()));
 }
 
-std::optional<MicroChannel> MicroChannel::fromJson(const QJsonObject& json) {
-    const QJsonValue name = json.value(QLatin1String("channel_name"));
-    if (!name.isString()) return std::nullopt;
-    MicroChannel m;
-    m.type = parse::toInt(json.value(QLatin1String("related_types")).toObject().value(QLatin1String("micro_type")));
-    m.name = name.toString();
-    m.displayButtonText = nonEmptyString(json.value(QLatin1String("jump_button_text")));
-    return m;
-}
+std::optional<MicroChannel> MicroChannel::fromJson(const QJsonObject& json) { return kMicroChannel.readOrNone(json); }
 
 QList<MicroChannel> MicroChannel::listFromJson(const QJsonArray& list) {
     QList<MicroChannel> out;
@@ -148,42 +187,10 @@ QList<MicroChannel> MicroChannel::listFromJson(const QJsonArray& list) {
     return out;
 }
 
-QJsonObject MicroChannel::toJson() const {
-    QJsonObject json{{QLatin1String("related_types"), QJsonObject{{QLatin1String("micro_type"), type}}},
-                     {QLatin1String("channel_name"), name}};
-    if (displayButtonText) json.insert(QLatin1String("jump_button_text"), *displayButtonText);
-    return json;
-}
-
-QString MicroChannel::toString() const {
-    return QStringLiteral("MicroChannel(type: %1, name: %2, displayButtonText: %3)")
-        .arg(QString::number(type), name, show(displayButtonText));
-}
+VELMORO_RECORD_PRINTED_FROM_TABLE(MicroChannel, kMicroChannel)
 
 size_t qHash(const MicroChannel& c, size_t seed) { return qHashMulti(seed, c.type, c.name); }
 
-SearchHot SearchHot::fromJson(const QJsonObject& json) {
-    auto text = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue v = json.value(QLatin1String(key));
-        if (v.isString()) return v.toString();
-        if (v.isDouble()) return QString::number(v.toDouble());
-        return std::nullopt;
-    };
-    return {text("id"), text("vod_keyword"), text("order_num"), text("vod_show")};
-}
-
-QJsonObject SearchHot::toJson() const {
-    QJsonObject json;
-    if (id) json.insert(QLatin1String("id"), *id);
-    if (vodKeyword) json.insert(QLatin1String("vod_keyword"), *vodKeyword);
-    if (orderNum) json.insert(QLatin1String("order_num"), *orderNum);
-    if (vodShow) json.insert(QLatin1String("vod_show"), *vodShow);
-    return json;
-}
-
-QString SearchHot::toString() const {
-    return QStringLiteral("SearchHot(id: %1, vodKeyword: %2, orderNum: %3, vodShow: %4)")
-        .arg(show(id), show(vodKeyword), show(orderNum), show(vodShow));
-}
+VELMORO_RECORD_FROM_TABLE(SearchHot, kSearchHot)
 
 } // namespace velmoro

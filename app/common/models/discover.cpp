@@ -1,6 +1,6 @@
 #include "common/models/discover.h"
 
-#include "common/models/vod_json.h"
+#include "common/models/record_table.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -9,62 +9,32 @@ namespace velmoro {
 namespace {
 using namespace vodjson;
 
-int requiredInt(const QJsonObject& o, const char* key) {
-    const auto v = integer(o, key);
-    if (!v) fail(key, "present");
-    return static_cast<int>(*v);
-}
+// The board's printed form keeps the member names.
+constexpr auto kDiscoverRank = VELMORO_TABLE(DiscoverRank,
+    VELMORO_FIELD(vodId, "vod_id", required).writtenAs("vodId"),
+    VELMORO_FIELD(tId, "t_id", required).writtenAs("tId"),
+    VELMORO_FIELD(vodName, "name").writtenAs("vodName"),
+    VELMORO_FIELD(vodPic, "vod_pic").writtenAs("vodPic"));
+
+constexpr auto kDiscoverItem = VELMORO_TABLE(DiscoverItem,
+    VELMORO_FIELD(cateId, "cate_id", required).writtenAs("cateId"),
+    VELMORO_FIELD(name, "name"),
+    VELMORO_FIELD(backgroundUrl, "pic").writtenAs("backgroundUrl"),
+    VELMORO_FIELD(ranks, "list_vod").writtenAs("ranks"));
+
+constexpr auto kDiscoverSection = VELMORO_TABLE(DiscoverSection,
+    VELMORO_FIELD(name, "name", required),
+    VELMORO_FIELD(list, "list"));
+
+constexpr auto kDiscover = VELMORO_TABLE(Discover,
+    VELMORO_FIELD(section, "section"),
+    VELMORO_FIELD(rank, "rank"));
 } // namespace
 
-DiscoverRank DiscoverRank::fromJson(const QJsonObject& json) {
-    return {requiredInt(json, "vod_id"), requiredInt(json, "t_id"), text(json, "name").value_or(QString()),
-            text(json, "vod_pic").value_or(QString())};
-}
-
-QJsonObject DiscoverRank::toJson() const {
-    return {{QStringLiteral("vodId"), vodId}, {QStringLiteral("tId"), tId},
-            {QStringLiteral("vodName"), vodName}, {QStringLiteral("vodPic"), vodPic}};
-}
-
-QString DiscoverRank::toString() const {
-    return Describe("DiscoverRank").f("vodId", vodId).f("tId", tId).f("vodName", vodName).f("vodPic", vodPic).str();
-}
-
-DiscoverItem DiscoverItem::fromJson(const QJsonObject& json) {
-    return {requiredInt(json, "cate_id"), text(json, "name").value_or(QString()),
-            text(json, "pic").value_or(QString()), list<DiscoverRank>(json, "list_vod")};
-}
-
-QJsonObject DiscoverItem::toJson() const {
-    return {{QStringLiteral("cateId"), cateId}, {QStringLiteral("name"), name},
-            {QStringLiteral("backgroundUrl"), backgroundUrl}, {QStringLiteral("ranks"), putList(ranks)}};
-}
-
-QString DiscoverItem::toString() const {
-    return Describe("DiscoverItem").f("cateId", cateId).f("name", name).f("backgroundUrl", backgroundUrl).f("ranks", ranks).str();
-}
-
-DiscoverSection DiscoverSection::fromJson(const QJsonObject& json) {
-    const auto name = text(json, "name");
-    if (!name) fail("name", "present");
-    return {*name, vodjson::list<DiscoverItem>(json, "list")};
-}
-
-QJsonObject DiscoverSection::toJson() const {
-    return {{QStringLiteral("name"), name}, {QStringLiteral("list"), putList(list)}};
-}
-
-QString DiscoverSection::toString() const { return Describe("DiscoverSection").f("name", name).f("list", list).str(); }
-
-Discover Discover::fromJson(const QJsonObject& json) {
-    return {list<DiscoverSection>(json, "section"), list<DiscoverSection>(json, "rank")};
-}
-
-QJsonObject Discover::toJson() const {
-    return {{QStringLiteral("section"), putList(section)}, {QStringLiteral("rank"), putList(rank)}};
-}
-
-QString Discover::toString() const { return Describe("Discover").f("section", section).f("rank", rank).str(); }
+VELMORO_RECORD_FROM_TABLE(DiscoverRank, kDiscoverRank)
+VELMORO_RECORD_FROM_TABLE(DiscoverItem, kDiscoverItem)
+VELMORO_RECORD_FROM_TABLE(DiscoverSection, kDiscoverSection)
+VELMORO_RECORD_FROM_TABLE(Discover, kDiscover)
 
 size_t qHash(const DiscoverRank& v, size_t seed) { return qHashMulti(seed, v.vodId, v.tId, v.vodName, v.vodPic); }
 size_t qHash(const DiscoverItem& v, size_t seed) {

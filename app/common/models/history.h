@@ -43,6 +43,9 @@ struct History {
     std::optional<qint64> vurlId;
     std::optional<HistoryVodSummary> vodSummary;
 
+    // `nowtime` in whole seconds: a decimal number, fractions dropped; none when it is no number
+    // or negative. The one reading of the text the service keeps for a position.
+    std::optional<qint64> nowSeconds() const;
     // MM:SS under an hour, else HH:MM:SS; none when `nowtime` is no number.
     std::optional<QString> nowTimeStr() const;
 

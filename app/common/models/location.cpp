@@ -1,72 +1,65 @@
 #include "location.h"
 
+#include "common/models/record_table.h"
+
 #include <QJsonValue>
 
 namespace velmoro {
 namespace {
-std::optional<QString> text(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
-}
-std::optional<double> number(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
-}
-std::optional<int> integer(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    return v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
-}
-template <class T> QJsonValue value(const std::optional<T>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
-template <class T> QString show(const std::optional<T>& v) {
-    if (!v) return QStringLiteral("null");
-    if constexpr (std::is_same_v<T, QString>) return *v;
-    else return QString::number(*v);
-}
+using namespace vodjson;
+
+// Each member of its own JSON type, anything else none; none is written as null.
+struct Typed : Strict {
+    static void read(const QJsonObject& o, const char* k, std::optional<QString>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    }
+    static void read(const QJsonObject& o, const char* k, std::optional<double>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    }
+    static void read(const QJsonObject& o, const char* k, std::optional<int>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
+    }
+    template <class T> static void read(const QJsonObject& o, const char* k, std::optional<T>& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        out = v.isObject() ? std::optional<T>(T::fromJson(v.toObject())) : std::nullopt;
+    }
+};
+
+constexpr auto kLocation = VELMORO_TABLE_WITH(Location, Typed,
+    VELMORO_FIELD(country, "country"),
+    VELMORO_FIELD(countryCode, "countryCode"),
+    VELMORO_FIELD(region, "region"),
+    VELMORO_FIELD(regionName, "regionName"),
+    VELMORO_FIELD(city, "city"),
+    VELMORO_FIELD(zip, "zip"),
+    VELMORO_FIELD(latitude, "lat"),
+    VELMORO_FIELD(longitude, "lon"),
+    VELMORO_FIELD(timezone, "timezone"),
+    VELMORO_FIELD(isp, "isp"),
+    VELMORO_FIELD(org, "org"),
+    VELMORO_FIELD(asNumber, "as"),
+    VELMORO_FIELD(ip, "query"));
+
+constexpr auto kLuoUrl = VELMORO_TABLE_WITH(LuoUrl, Typed,
+    VELMORO_FIELD(id, "id"),
+    VELMORO_FIELD(webUrl, "web_url"),
+    VELMORO_FIELD(delFlag, "del_flag"),
+    VELMORO_FIELD(type, "type"),
+    VELMORO_FIELD(addTime, "add_time"),
+    VELMORO_FIELD(updateTime, "update_time"));
+
+constexpr auto kSystemConfig = VELMORO_TABLE_WITH(SystemConfig, Typed,
+    VELMORO_FIELD(webUrl, "web_url"),
+    VELMORO_FIELD(iosUrl, "ios_url"),
+    VELMORO_FIELD(isInternational, "is_international"),
+    VELMORO_FIELD(luoUrl, "luo_url"));
 } // namespace
 
-Location Location::fromJson(const QJsonObject& j) {
-    return {text(j, "country"), text(j, "countryCode"), text(j, "region"), text(j, "regionName"), text(j, "city"),
-            text(j, "zip"),     number(j, "lat"),       number(j, "lon"),  text(j, "timezone"),   text(j, "isp"),
-            text(j, "org"),     text(j, "as"),          text(j, "query")};
-}
-
-QJsonObject Location::toJson() const {
-    return {{"country", value(country)},   {"countryCode", value(countryCode)}, {"region", value(region)},
-            {"regionName", value(regionName)}, {"city", value(city)},       {"zip", value(zip)},
-            {"lat", value(latitude)},      {"lon", value(longitude)},       {"timezone", value(timezone)},
-            {"isp", value(isp)},           {"org", value(org)},             {"as", value(asNumber)},
-            {"query", value(ip)}};
-}
-
-QString Location::toString() const {
-    return QStringLiteral("Location(country: %1, countryCode: %2, region: %3, regionName: %4, city: %5, zip: %6, "
-                          "latitude: %7, longitude: %8, timezone: %9, isp: %10, org: %11, asNumber: %12, ip: %13)")
-        .arg(show(country), show(countryCode), show(region), show(regionName), show(city), show(zip), show(latitude),
-             show(longitude), show(timezone))
-        .arg(show(isp), show(org), show(asNumber), show(ip));
-}
-
-LuoUrl LuoUrl::fromJson(const QJsonObject& j) {
-    return {integer(j, "id"), text(j, "web_url"), integer(j, "del_flag"), integer(j, "type"), integer(j, "add_time"),
-            text(j, "update_time")};
-}
-
-QJsonObject LuoUrl::toJson() const {
-    return {{"id", value(id)},     {"web_url", value(webUrl)},     {"del_flag", value(delFlag)},
-            {"type", value(type)}, {"add_time", value(addTime)}, {"update_time", value(updateTime)}};
-}
-
-SystemConfig SystemConfig::fromJson(const QJsonObject& j) {
-    const QJsonValue luo = j.value(QStringLiteral("luo_url"));
-    return {text(j, "web_url"), text(j, "ios_url"), integer(j, "is_international"),
-            luo.isObject() ? std::optional<LuoUrl>(LuoUrl::fromJson(luo.toObject())) : std::nullopt};
-}
-
-QJsonObject SystemConfig::toJson() const {
-    return {{"web_url", value(webUrl)},
-            {"ios_url", value(iosUrl)},
-            {"is_international", value(isInternational)},
-            {"luo_url", luoUrl ? QJsonValue(luoUrl->toJson()) : QJsonValue()}};
-}
+VELMORO_RECORD_FROM_TABLE(Location, kLocation)
+VELMORO_RECORD_FROM_TABLE(LuoUrl, kLuoUrl)
+VELMORO_RECORD_FROM_TABLE(SystemConfig, kSystemConfig)
 
 } // namespace velmoro

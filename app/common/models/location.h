@@ -28,6 +28,7 @@ struct LuoUrl {
 
     static LuoUrl fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
+    QString toString() const;
     bool operator==(const LuoUrl&) const = default;
 };
 
@@ -38,6 +39,7 @@ struct SystemConfig {
 
     static SystemConfig fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
+    QString toString() const;
     bool operator==(const SystemConfig&) const = default;
 };
 

@@ -1,35 +1,38 @@
 #include "sensor_event.h"
 
+#include "common/models/record_table.h"
+
 #include <QHash>
 #include <QJsonDocument>
 
 #include <stdexcept>
 
 namespace velmoro {
+namespace {
+using namespace vodjson;
 
-std::optional<SensorEvent> SensorEvent::fromJson(const QJsonObject& json) {
-    const QJsonValue event = json.value(QStringLiteral("event"));
-    const QJsonValue properties = json.value(QStringLiteral("properties"));
-    const QJsonValue retry = json.value(QStringLiteral("retryCount"));
-    if (!event.isString() || !properties.isObject()) return std::nullopt;
-    if (!retry.isUndefined() && !retry.isNull() && !retry.isDouble()) return std::nullopt;
-    return SensorEvent{event.toString(), properties.toObject(), retry.isDouble() ? retry.toInt() : 0};
-}
+// A count: missing or null is 0, so is a number that is no int; any other value fails the event.
+struct RetryCount : Strict {
+    static void read(const QJsonObject& o, const char* k, int& out) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        if (absent(v)) out = 0;
+        else if (v.isDouble()) out = v.toInt();
+        else fail(k, "a number");
+    }
+};
 
-QJsonObject SensorEvent::toJson() const {
-    return {{QStringLiteral("event"), event},
-            {QStringLiteral("properties"), properties},
-            {QStringLiteral("retryCount"), retryCount}};
-}
+constexpr auto kSensorEvent = VELMORO_TABLE(SensorEvent,
+    VELMORO_FIELD(event, "event", required),
+    VELMORO_FIELD(properties, "properties", required),
+    VELMORO_FIELD(retryCount, "retryCount", RetryCount{}));
+} // namespace
+
+std::optional<SensorEvent> SensorEvent::fromJson(const QJsonObject& json) { return kSensorEvent.readOrNone(json); }
+
+VELMORO_RECORD_PRINTED_FROM_TABLE(SensorEvent, kSensorEvent)
 
 SensorEvent SensorEvent::copyWith(std::optional<QString> e, std::optional<QJsonObject> p, std::optional<int> r) const {
     return {e.value_or(event), p.value_or(properties), r.value_or(retryCount)};
-}
-
-QString SensorEvent::toString() const {
-    return QStringLiteral("SensorEvent(event: %1, properties: %2, retryCount: %3)")
-        .arg(event, QString::fromUtf8(QJsonDocument(properties).toJson(QJsonDocument::Compact)),
-             QString::number(retryCount));
 }
 
 QByteArray SensorEvent::encodeQueue(const QList<SensorEvent>& events) {

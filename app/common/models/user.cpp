@@ -1,65 +1,38 @@
 #include "user.h"
 
-#include "common/models/vod_json.h"
-
-#include <QJsonValue>
-#include <QStringList>
-
-#include <stdexcept>
+#include "common/models/record_table.h"
 
 namespace velmoro {
 namespace {
-std::optional<QString> readText(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isString()) throw std::runtime_error(std::string("user member is not text: ") + key);
-    return v.toString();
-}
-std::optional<int> readInt(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!vodjson::isInteger(v))
-        throw std::runtime_error(std::string("user member is not an integer: ") + key);
-    return v.toInt();
-}
-template <class T> QJsonValue toValue(const std::optional<T>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
-template <class T> QString show(const std::optional<T>& v) {
-    if (!v) return QStringLiteral("null");
-    if constexpr (std::is_same_v<T, QString>) return *v;
-    else return QString::number(*v);
-}
+using namespace vodjson;
+
+constexpr auto kUser = VELMORO_TABLE(User,
+    VELMORO_FIELD(id, "id"),
+    VELMORO_FIELD(vipTime, "vip_time"),
+    VELMORO_FIELD(vipDatetime, "vip_datetime"),
+    VELMORO_FIELD(username, "username"),
+    VELMORO_FIELD(pic, "pic"),
+    VELMORO_FIELD(countryCode, "country_code"),
+    VELMORO_FIELD(mobile, "mobile"),
+    VELMORO_FIELD(codeNumber, "code_number"),
+    VELMORO_FIELD(shareNum, "share_num"),
+    VELMORO_FIELD(shareTotalNum, "share_total_num"),
+    VELMORO_FIELD(followNum, "follow_num"),
+    VELMORO_FIELD(collectNum, "collect_num"),
+    VELMORO_FIELD(upNum, "up_num"),
+    VELMORO_FIELD(addDatetime, "add_datetime"),
+    VELMORO_FIELD(loginDatetime, "login_datetime"),
+    VELMORO_FIELD(vipType, "vipType"),
+    VELMORO_FIELD(vip, "vip"),
+    VELMORO_FIELD(code, "code"),
+    VELMORO_FIELD(newDeviceId, "new_device_id"),
+    VELMORO_FIELD(state, "state"),
+    VELMORO_FIELD(signature, "signature"),
+    VELMORO_FIELD(systemMessage, "system_message"),
+    VELMORO_FIELD(feedbackMessage, "feedback_message"),
+    VELMORO_FIELD(appUserMobile, "app_user_mobile"));
 } // namespace
 
-User User::fromJson(const QJsonObject& json) {
-    User user;
-#define VELMORO_READ_TEXT(field, key) user.field = readText(json, key);
-#define VELMORO_READ_INT(field, key) user.field = readInt(json, key);
-    VELMORO_USER_TEXT_FIELDS(VELMORO_READ_TEXT)
-    VELMORO_USER_INT_FIELDS(VELMORO_READ_INT)
-    VELMORO_USER_TAIL_FIELDS(VELMORO_READ_TEXT)
-#undef VELMORO_READ_TEXT
-#undef VELMORO_READ_INT
-    return user;
-}
-
-QJsonObject User::toJson() const {
-    QJsonObject json;
-#define VELMORO_WRITE(field, key) json.insert(QLatin1String(key), toValue(field));
-    VELMORO_USER_TEXT_FIELDS(VELMORO_WRITE)
-    VELMORO_USER_INT_FIELDS(VELMORO_WRITE)
-    VELMORO_USER_TAIL_FIELDS(VELMORO_WRITE)
-#undef VELMORO_WRITE
-    return json;
-}
-
-QString User::toString() const {
-    QStringList parts;
-#define VELMORO_SHOW(field, key) parts << QStringLiteral(#field ": ") + show(field);
-    VELMORO_USER_TEXT_FIELDS(VELMORO_SHOW)
-    VELMORO_USER_INT_FIELDS(VELMORO_SHOW)
-    VELMORO_USER_TAIL_FIELDS(VELMORO_SHOW)
-#undef VELMORO_SHOW
-    return QStringLiteral("User(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
+VELMORO_RECORD_FROM_TABLE(User, kUser)
 
 } // namespace velmoro

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -50,21 +52,21 @@ inline std::optional<qint64> integer(const QJsonObject& o, const char* key) {
     return static_cast<qint64>(v.toDouble());
 }
 
+// An integer an int holds: a larger one would read as another number.
+inline std::optional<int> int32(const QJsonObject& o, const char* key) {
+    const std::optional<qint64> v = integer(o, key);
+    if (!v) return std::nullopt;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        fail(key, "a 32-bit integer");
+    return static_cast<int>(*v);
+}
+
 inline std::optional<bool> boolean(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (absent(v)) return std::nullopt;
     if (!v.isBool()) fail(key, "a boolean");
     return v.toBool();
 }
-
-inline bool requiredBoolean(const QJsonObject& o, const char* key) {
-    const auto v = boolean(o, key);
-    if (!v) fail(key, "present");
-    return *v;
-}
-
-// Whole seconds; missing gives zero.
-inline qint64 seconds(const QJsonObject& o, const char* key) { return integer(o, key).value_or(0); }
 
 template <class T> std::optional<T> object(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -135,7 +137,11 @@ private:
     static QString show(const QString& v) { return v; }
     static QString show(qint64 v) { return QString::number(v); }
     static QString show(int v) { return QString::number(v); }
+    static QString show(double v) { return QString::number(v); }
     static QString show(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString show(const QJsonObject& v) {
+        return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact));
+    }
     static QString show(const QStringList& v) { return QLatin1Char('[') + v.join(QStringLiteral(", ")) + QLatin1Char(']'); }
     template <class T> static QString show(const std::optional<T>& v) { return v ? show(*v) : QStringLiteral("null"); }
     template <class T> static QString show(const T& v) requires requires { v.toString(); } { return v.toString(); }

@@ -23,13 +23,11 @@ QList<History> historyList(const ApiResult& result) {
     return vodjson::listOf<History>(list.toArray(), "list");
 }
 
-// "nowtime" as whole seconds, none when it is not a number. A missing one counts as "0" only
+// "nowtime" as whole seconds, none when it is not a number. A missing one counts as 0 only
 // when it updates a local record; a record new to this computer then has no position.
 std::optional<qint64> positionOf(const History& r, bool missingIsZero) {
-    if (!r.nowtime && !missingIsZero) return std::nullopt;
-    bool ok = false;
-    const qint64 n = r.nowtime.value_or(QStringLiteral("0")).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    if (!r.nowtime) return missingIsZero ? std::optional<qint64>(0) : std::nullopt;
+    return r.nowSeconds();
 }
 } // namespace
 
