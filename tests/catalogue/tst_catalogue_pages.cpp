@@ -6,6 +6,7 @@
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 using namespace velmoro;
 
 namespace {
+using test::shown;
 const QString kPicture = QStringLiteral("qrc:/assets/images/img_default_rank_cover.jpg");
 
 ApiResult ok(const QJsonObject& data) {
@@ -61,12 +63,6 @@ QJsonObject board() {
         {"name", "总榜"},
         {"list", QJsonArray{QJsonObject{{"cate_id", 9}, {"name", "口碑榜"}, {"list_vod", QJsonArray{rank(3, "第三部")}}}}}};
     return {{"section", QJsonArray{hot}}, {"rank", QJsonArray{total}}};
-}
-
-bool shown(QQuickItem* item) {
-    for (QQuickItem* i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0) return false;
-    return item != nullptr;
 }
 
 QList<QQuickItem*> withText(QQuickItem* root, const QString& text) {

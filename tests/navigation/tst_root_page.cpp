@@ -12,6 +12,7 @@
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -23,6 +24,8 @@
 using namespace velmoro;
 
 namespace {
+using test::shown;
+using test::named;
 ApiResult ok(const QJsonValue& data) {
     ApiResult r;
     r.code = 200;
@@ -50,20 +53,6 @@ QJsonValue categoryFor(int pid) {
 }
 
 // Delegates are found through the item tree: they are not QObject children of their view.
-QQuickItem* named(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = named(child, name)) return found;
-    return nullptr;
-}
-
-bool shown(QQuickItem* item) {
-    for (QQuickItem* i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0) return false;
-    return item != nullptr;
-}
-
 int countShown(QQuickItem* root, const QString& text) {
     int n = 0;
     for (QQuickItem* child : root->childItems()) {

@@ -5,6 +5,7 @@
 #include "common/services/storage_service.h"
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -17,25 +18,13 @@
 using namespace velmoro;
 
 namespace {
+using test::shown;
+using test::named;
 ApiResult ok(const char* json) {
     ApiResult r;
     r.code = 200;
     r.data = QJsonDocument::fromJson(json).array();
     return r;
-}
-
-QQuickItem* named(QQuickItem* root, const QString& name) {
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name) return child;
-        if (QQuickItem* found = named(child, name)) return found;
-    }
-    return nullptr;
-}
-
-bool shown(QQuickItem* item) {
-    for (QQuickItem* i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0) return false;
-    return item != nullptr;
 }
 
 // The names of the rows called `prefix`0, 1, ... and which of them look chosen ("*").
