@@ -1,6 +1,7 @@
 #include "common/models/category.h"
 #include "pages/category/category_controller.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "platform/url_launcher.h"
 #include "support/test_support.h"
@@ -283,6 +284,7 @@ private Q_SLOTS:
         f.controller.setRotationInterval(60000); // the index changes only by what the test does
         f.answers[1] = categoryWith(3);
         f.answers[2] = categoryWith(3);
+        RootPageSetup::connectCategory(bar, f.controller);
         f.controller.onInit();
         bar.onSelectChannelAt(0);
         QTRY_VERIFY(!f.controller.isCategoryEmpty());

@@ -7,6 +7,8 @@
 #include "common/stores/history_store.h"
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
+#include "pages/category/category_controller.h"
+#include "pages/video_player/video_player_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 
@@ -432,6 +434,9 @@ private Q_SLOTS:
         RootPageSetup::beforeBuild();
         QTRY_COMPARE(limits, QList<int>{4});
         QTRY_COMPARE(local.history().first().playPosition, std::optional<qint64>(30));
+        // The sections' controllers exist before their pages are built.
+        QVERIFY(VideoPlayerController::isRegistered());
+        QVERIFY(CategoryController::isRegistered());
     }
 
     void panelProtocol() {

@@ -10,6 +10,7 @@
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "support/quick_items.h"
@@ -116,7 +117,8 @@ private Q_SLOTS:
             m_categoryRequests << pid;
             co_return ok(categoryFor(pid.value_or(0)));
         });
-        category.onInit();
+        // Loads once its page is built, then follows the side bar.
+        RootPageSetup::connectCategory(RootController::to(), sideBar, category);
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

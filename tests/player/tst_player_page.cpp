@@ -6,6 +6,7 @@
 #include "common/utils/animation_audit.h"
 #include "fake_player.h"
 #include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
 #include "pages/video_player/video_player_controller.h"
 #include "support/test_support.h"
 
@@ -150,7 +151,7 @@ private slots:
             return ready(m_commentAccepted ? ok(QJsonValue()) : ApiResult::failure("refused"));
         };
         c.setRequests(r);
-        c.registerSectionHooks();
+        RootPageSetup::connectVideoPlayer(RootController::to(), c);
     }
 
     void cleanup() {

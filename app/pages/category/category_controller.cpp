@@ -37,18 +37,16 @@ CategoryController::CategoryController(QObject* parent)
 
 CategoryController* CategoryController::create(QQmlEngine*, QJSEngine*) {
     static_assert(!std::is_default_constructible_v<CategoryController>, "QML would construct its own instance");
-    if (!isRegistered()) {
-        Registry::put(std::make_unique<CategoryController>(nullptr)).onInit();
-    }
+    // The root page's set-up registers and connects it; a page built on its own (tests) gets a
+    // bare one.
+    if (!isRegistered()) Registry::put(std::make_unique<CategoryController>(nullptr));
     CategoryController* instance = &to();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;
 }
 
 void CategoryController::onInit() {
-    if (SideBarController::isRegistered())
-        connect(&SideBarController::to(), &SideBarController::selectedChannelChanged, this,
-                &CategoryController::onChannelChanged);
+    m_started = true;
     CrashGuard::spawn([self = QPointer(this)]() -> QCoro::Task<> {
         if (self) co_await self->fetchCategoryList();
     });
@@ -56,10 +54,12 @@ void CategoryController::onInit() {
 
 void CategoryController::onClose() {
     m_timer.stop();
-    if (SideBarController::isRegistered()) disconnect(&SideBarController::to(), nullptr, this, nullptr);
+    m_started = false;
 }
 
 void CategoryController::onChannelChanged() {
+    // Before its page is built there is nothing to show: the first load comes with the page.
+    if (!m_started) return;
     setCurrentBannerIndex(0);
     CrashGuard::spawn([self = QPointer(this)]() -> QCoro::Task<> {
         if (self) co_await self->fetchCategoryList();

@@ -84,7 +84,8 @@ public:
     void setSelectedPid(std::function<std::optional<int>()> pid) { m_selectedPid = std::move(pid); }
     void setRotationInterval(int ms) { m_timer.setInterval(ms); }
 
-    Q_INVOKABLE void onInit();
+    // The page is built: loads the selected channel's page and follows the selection from now on.
+    void onInit();
     void onClose();
     // The side bar selected another channel.
     void onChannelChanged();
@@ -153,6 +154,7 @@ private:
     int m_currentBannerIndex = 0;
     QTimer m_timer;
     bool m_pageShown = true;
+    bool m_started = false;
     bool m_leftButton = false;
     bool m_rightButton = false;
     double m_stripOffset = 0;

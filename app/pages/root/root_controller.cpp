@@ -38,12 +38,16 @@ RootController::RootController(QObject* parent)
 void RootController::setSectionHooks(RootPageIndex section, SectionHooks hooks) {
     m_hooks[static_cast<int>(section)] = std::move(hooks);
     // Registered while its page is still being built: the page's completion delivers.
-    if (m_sectionLoaded[static_cast<int>(section)]) deliverInit(section);
+    if (m_sectionLoaded[static_cast<int>(section)]) {
+        if (m_hooks[static_cast<int>(section)].built) m_hooks[static_cast<int>(section)].built();
+        deliverInit(section);
+    }
 }
 
 void RootController::sectionLoaded(int section) {
     if (section < 0 || section >= RootPageIndexEnum::kCount) return;
-    m_sectionLoaded[section] = true;
+    const bool first = !std::exchange(m_sectionLoaded[section], true);
+    if (first && m_hooks[section].built) m_hooks[section].built();
     deliverInit(static_cast<RootPageIndex>(section));
 }
 

@@ -44,6 +44,8 @@ public:
         std::function<bool()> isPlayingAd;
         // Player pages: the pop-up ads shown on entering.
         std::function<void()> scheduleAdsOnEnter;
+        // The section's page was built (once: a built page is kept).
+        std::function<void()> built;
     };
 
     // The work done once the root page is ready, in this order.

@@ -6,9 +6,14 @@
 #include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
+#include "pages/category/category_controller.h"
+#include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
+#include "pages/video_player/video_player_controller.h"
+
+#include <QPointer>
 
 namespace velmoro {
 
@@ -22,6 +27,39 @@ void RootPageSetup::connectSession(UserStore& users, RootController& root) {
         SideBarController* sideBar = Registry::find<SideBarController>();
         if (!sideBar || !sideBar->selectFirstChannel()) root.selectCategory();
     });
+}
+
+void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerController& player) {
+    QPointer<VideoPlayerController> self(&player);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& args) {
+        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
+            if (self) co_await self->init(args);
+        });
+    };
+    hooks.reset = [self] {
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->reset();
+        });
+    };
+    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    hooks.isPlaying = [self] { return self && self->player()->playing(); };
+    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
+}
+
+void RootPageSetup::connectCategory(SideBarController& sideBar, CategoryController& category) {
+    QObject::connect(&sideBar, &SideBarController::selectedChannelChanged, &category,
+                     &CategoryController::onChannelChanged);
+}
+
+void RootPageSetup::connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category) {
+    connectCategory(sideBar, category);
+    RootController::SectionHooks hooks;
+    hooks.built = [self = QPointer(&category)] { if (self) self->onInit(); };
+    root.setSectionHooks(RootPageIndex::Category, std::move(hooks));
 }
 
 void RootPageSetup::beforeBuild() {
@@ -80,6 +118,16 @@ void RootPageSetup::beforeBuild() {
             follow();
         }
         toolBar.onInit();
+    }
+    // The sections' controllers exist before their pages: a page is built on first show, and
+    // its arguments and connections must not wait for it.
+    RootController& root = RootController::to();
+    if (!DiscoverController::isRegistered()) Registry::put(std::make_unique<DiscoverController>(nullptr));
+    if (!CategoryController::isRegistered()) {
+        connectCategory(root, SideBarController::to(), Registry::put(std::make_unique<CategoryController>(nullptr)));
+    }
+    if (!VideoPlayerController::isRegistered()) {
+        connectVideoPlayer(root, Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory())));
     }
 }
 

@@ -2,8 +2,11 @@
 
 namespace velmoro {
 
+class CategoryController;
 class RootController;
+class SideBarController;
 class UserStore;
+class VideoPlayerController;
 
 // Registers the root page's controllers before the page is built and starts their ready work
 // once it is shown.
@@ -14,6 +17,11 @@ public:
     // The root page's part when the session store ends a rejected session (beforeBuild makes
     // it for the controller it creates). Goes with either object.
     static void connectSession(UserStore& users, RootController& root);
+    // What the root navigation may do with the video page: its arguments, reset, focus, state.
+    static void connectVideoPlayer(RootController& root, VideoPlayerController& player);
+    // The channel page loads once built and follows the side bar's selection from then on.
+    static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
+    static void connectCategory(SideBarController& sideBar, CategoryController& category);
 };
 
 } // namespace velmoro

@@ -26,9 +26,9 @@ VideoPlayerController::VideoPlayerController(PlayerFactory factory, QObject* par
 }
 
 VideoPlayerController* VideoPlayerController::create(QQmlEngine*, QJSEngine*) {
-    if (!isRegistered()) {
-        Registry::put(std::make_unique<VideoPlayerController>(PlayerFactory())).registerSectionHooks();
-    }
+    // The root page's set-up registers and connects it; a page built on its own (tests) gets a
+    // bare one.
+    if (!isRegistered()) Registry::put(std::make_unique<VideoPlayerController>(PlayerFactory()));
     VideoPlayerController* instance = &to();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;
@@ -48,28 +48,6 @@ void VideoPlayerController::setRequests(Requests r) {
         if (RootController::isRegistered()) RootController::to().selectVideoPlayer(args);
     };
     m_requests = std::move(r);
-}
-
-void VideoPlayerController::registerSectionHooks() {
-    if (!RootController::isRegistered()) return;
-    QPointer<VideoPlayerController> self(this);
-    RootController::SectionHooks hooks;
-    hooks.init = [self](const QVariant& args) {
-        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
-            if (self) co_await self->init(args);
-        });
-    };
-    hooks.reset = [self] {
-        CrashGuard::spawn([self]() -> QCoro::Task<> {
-            if (self) co_await self->reset();
-        });
-    };
-    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
-    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
-    hooks.isPlaying = [self] { return self && self->player()->playing(); };
-    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
-    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
-    RootController::to().setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
 }
 
 QCoro::Task<> VideoPlayerController::fetchVideoInfo() {

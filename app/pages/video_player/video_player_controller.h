@@ -38,8 +38,6 @@ public:
     static VideoPlayerController* create(QQmlEngine*, QJSEngine*);
 
     void setRequests(Requests requests);
-    // Hands the root navigation what it needs of this page.
-    void registerSectionHooks();
 
     // Page layout rules.
     static int tileWidthFor(const QStringList& names);
