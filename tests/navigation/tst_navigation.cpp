@@ -478,15 +478,65 @@ private Q_SLOTS:
         QVERIFY(!service.isFullscreen());
     }
 
-    void leavingVideoFullscreenRestoresFocusAfterAFrame() {
+    // Video fullscreen takes the window with it and gives it back; leaving hands the keyboard
+    // back after a frame; leaving when not in it (Escape on the normal view) does nothing.
+    void videoFullscreenTakesTheWindowAndRestoresFocus() {
         FullscreenService service{nullptr};
-        service.setWindow({.isFullScreen = [] { return false; }, .setFullScreen = [](bool) {}});
+        bool window = false;
+        QList<bool> sets;
+        service.setWindow({.isFullScreen = [&] { return window; },
+                           .setFullScreen = [&](bool on) { sets.append(on); window = on; }});
         int restored = 0;
         service.setFocusRestorer([&] { ++restored; });
-        service.setVideoFullscreen(true);
-        service.setVideoFullscreen(false);
+
+        service.exitVideoFullscreen();
+        QTest::qWait(20);
+        QCOMPARE(restored, 0);
+        QVERIFY(sets.isEmpty());
+
+        service.toggleVideoFullscreen();
+        QVERIFY(service.isVideoFullscreen());
+        QVERIFY(service.isFullscreen());
+        service.enterVideoFullscreen(); // already: nothing more
+        service.toggleVideoFullscreen();
+        QVERIFY(!service.isVideoFullscreen());
+        QVERIFY(!service.isFullscreen());
+        QCOMPARE(sets, (QList<bool>{true, false}));
         QCOMPARE(restored, 0);
         QTRY_COMPARE(restored, 1);
+    }
+
+    // The window keeps inside the page: offsets from the bottom-right corner, clamped at every
+    // edge; a drag moves it with the pointer.
+    void pipWindowStaysInsideThePage_data() {
+        QTest::addColumn<QPointF>("stored");
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<QPointF>("shown");
+        QTest::newRow("inside") << QPointF(20, 20) << QSizeF(1400, 800) << QPointF(20, 20);
+        QTest::newRow("past left") << QPointF(2000, 20) << QSizeF(1400, 800) << QPointF(900, 20);
+        QTest::newRow("past top") << QPointF(20, 900) << QSizeF(1400, 800) << QPointF(20, 520);
+        QTest::newRow("past right") << QPointF(-30, 20) << QSizeF(1400, 800) << QPointF(0, 20);
+        QTest::newRow("past bottom") << QPointF(20, -5) << QSizeF(1400, 800) << QPointF(20, 0);
+        QTest::newRow("page shrank") << QPointF(800, 400) << QSizeF(1000, 600) << QPointF(500, 320);
+        QTest::newRow("page smaller than the window") << QPointF(50, 50) << QSizeF(400, 200) << QPointF(0, 0);
+    }
+    void pipWindowStaysInsideThePage() {
+        QFETCH(QPointF, stored);
+        QFETCH(QSizeF, page);
+        QFETCH(QPointF, shown);
+        RootController root{nullptr};
+        root.updatePipPosition(stored);
+        QCOMPARE(root.pipPositionIn(page.width(), page.height()), shown);
+    }
+    void pipWindowFollowsADrag() {
+        RootController root{nullptr};
+        root.updatePipPosition({20, 20});
+        root.dragPipBy(-100, -50, 1400, 800); // left and up: further from the bottom-right corner
+        QCOMPARE(root.pipPosition(), QPointF(120, 70));
+        root.dragPipBy(500, 0, 1400, 800); // right past the edge
+        QCOMPARE(root.pipPosition(), QPointF(0, 70));
+        root.dragPipBy(-5000, -5000, 1400, 800); // past the top-left corner
+        QCOMPARE(root.pipPosition(), QPointF(900, 520));
     }
 };
 

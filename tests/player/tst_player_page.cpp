@@ -8,6 +8,7 @@
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
 #include "pages/video_player/video_player_controller.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
@@ -327,6 +328,64 @@ private slots:
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QTRY_COMPARE(VideoPlayerController::to().currentPlayUrlId(), qint64(100 + 2000));
         m_episodes = 12;
+    }
+
+    // The page's video goes on in the floating window while the viewer is elsewhere; the window
+    // is dragged within the page, and closing it away from the page stops and clears the video.
+    void pictureInPictureKeepsPlayingUntilClosed() {
+        OpenedPage p;
+        QList<QQmlError> warnings;
+        connect(&p.engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& w) { warnings << w; });
+        openVideo(p.engine, p.window, p.object);
+        auto* page = qobject_cast<QQuickItem*>(p.object.get());
+        QQmlComponent component(&p.engine);
+        component.setData("import QtQuick\nimport Velmoro\nVideoPipWindow { width: 1280; height: 900 }\n",
+                          QUrl(QStringLiteral("qrc:/pip_test.qml")));
+        std::unique_ptr<QObject> layerObject(component.create());
+        QVERIFY2(layerObject, qPrintable(component.errorString()));
+        auto* layer = qobject_cast<QQuickItem*>(layerObject.get());
+        layer->setParentItem(p.window.contentItem());
+        RootController& root = RootController::to();
+        auto& c = VideoPlayerController::to();
+        QVERIFY(c.player()->playing());
+
+        root.startPictureInPicture(PipSource::VideoPlayer);
+        QVERIFY(root.pipMode());
+        QTRY_VERIFY(test::shown(test::named(page, QStringLiteral("pipPlaceholder"))));
+        QQuickItem* win = test::named(layer, QStringLiteral("videoPipWindow"));
+        QVERIFY(win);
+        QCOMPARE(win->position(), QPointF(1280 - 20 - 500, 900 - 20 - 280));
+
+        // Elsewhere: the section is left but the video plays on.
+        root.selectDiscover();
+        QTest::qWait(20);
+        QVERIFY(c.player()->playing());
+        QCOMPARE(c.vodId(), QStringLiteral("v9"));
+
+        // Dragged far past the top-left corner: it stops in the corner.
+        const QPoint start = win->mapToScene(QPointF(350, 200)).toPoint(); // clear of the buttons
+        QTest::mousePress(&p.window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 10; ++i) QTest::mouseMove(&p.window, start - QPoint(i * 150, i * 100));
+        QTest::mouseRelease(&p.window, Qt::LeftButton, Qt::NoModifier, start - QPoint(1500, 1000));
+        QTRY_COMPARE(win->position(), QPointF(0, 0));
+        QCOMPARE(root.pipPosition(), QPointF(780, 620));
+        // A smaller page takes the window back inside at once.
+        layer->setSize({900, 600});
+        QCOMPARE(win->position(), QPointF(0, 0));
+        QCOMPARE(root.pipPositionIn(900, 600), QPointF(400, 320));
+
+        // The hover layer's close button: away from the page, the video stops and clears.
+        QTest::mouseMove(&p.window, win->mapToScene(QPointF(100, 100)).toPoint());
+        QQuickItem* close = test::named(layer, QStringLiteral("pipClose"));
+        QTRY_VERIFY(test::shown(close));
+        const int stops = m_player->stops;
+        QTest::mouseClick(&p.window, Qt::LeftButton, Qt::NoModifier, close->mapToScene(QPointF(14, 14)).toPoint());
+        QTRY_VERIFY(!root.pipMode());
+        QTRY_VERIFY(m_player->stops > stops);
+        QTRY_VERIFY(!c.hasVideoInfo());
+        QCOMPARE(c.currentPlayUrlId(), qint64(0));
+        for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
+        QVERIFY(warnings.isEmpty());
     }
 };
 

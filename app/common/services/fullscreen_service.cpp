@@ -65,6 +65,23 @@ void FullscreenService::refreshFullscreen() {
     }
 }
 
+void FullscreenService::enterVideoFullscreen() {
+    if (m_isVideoFullscreen) return;
+    setVideoFullscreen(true);
+    enterWindowFullscreen();
+}
+
+void FullscreenService::exitVideoFullscreen() {
+    if (!m_isVideoFullscreen) return;
+    setVideoFullscreen(false);
+    exitWindowFullscreen();
+}
+
+void FullscreenService::toggleVideoFullscreen() {
+    if (m_isVideoFullscreen) exitVideoFullscreen();
+    else enterVideoFullscreen();
+}
+
 void FullscreenService::setVideoFullscreen(bool on) {
     if (m_isVideoFullscreen == on) return;
     m_isVideoFullscreen = on;

@@ -32,8 +32,12 @@ public:
     // Re-reads the window; called at start and after every video-fullscreen change.
     void refreshFullscreen();
 
-    // The player view reports its own fullscreen mode; leaving it gives focus back after a frame.
-    void setVideoFullscreen(bool on);
+    // The player's video over the whole screen: a second view of the same player, shown alone
+    // in the window made fullscreen. Leaving gives the keyboard back to the section's player
+    // after a frame.
+    Q_INVOKABLE void enterVideoFullscreen();
+    Q_INVOKABLE void exitVideoFullscreen();
+    Q_INVOKABLE void toggleVideoFullscreen();
 
     using Action = std::function<void()>;
     void setFocusRestorer(Action restorer) { m_focusRestorer = std::move(restorer); }
@@ -51,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void setIsFullscreen(bool on);
+    void setVideoFullscreen(bool on);
     Window m_window;
     bool m_isFullscreen = false;
     bool m_isVideoFullscreen = false;

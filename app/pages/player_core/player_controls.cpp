@@ -17,16 +17,10 @@ PlayerControls::PlayerControls(QObject* parent)
         hide();
     });
     onToggleFullscreen = [] {
-        if (!FullscreenService::isRegistered()) return;
-        FullscreenService& f = FullscreenService::to();
-        const bool on = !f.isVideoFullscreen();
-        f.setVideoFullscreen(on);
-        on ? f.enterWindowFullscreen() : f.exitWindowFullscreen();
+        if (FullscreenService* f = Registry::find<FullscreenService>()) f->toggleVideoFullscreen();
     };
     onExitFullscreen = [] {
-        if (!FullscreenService::isRegistered() || !FullscreenService::to().isVideoFullscreen()) return;
-        FullscreenService::to().setVideoFullscreen(false);
-        FullscreenService::to().exitWindowFullscreen();
+        if (FullscreenService* f = Registry::find<FullscreenService>()) f->exitVideoFullscreen();
     };
     // The normal theme shows the bars on creation, then hides them like any pointer visit.
     m_checkForced = false;

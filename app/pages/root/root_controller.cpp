@@ -6,6 +6,7 @@
 #include "common/widgets/loading.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 #include <exception>
@@ -253,9 +254,8 @@ void RootController::startPictureInPicture(int sourceValue) {
             m_toast(trText(QStringLiteral("请先播放视频")));
             return;
         }
+        updatePipPosition({20, 20});
         setPip(true, source);
-        m_pipPosition = {20, 20};
-        Q_EMIT pipPositionChanged();
     } catch (const std::exception& e) {
         qCWarning(lcRoot) << "picture-in-picture failed:" << e.what();
         m_toast(trText(QStringLiteral("开启画中画失败")));
@@ -289,6 +289,20 @@ void RootController::updatePipPosition(QPointF offset) {
     if (m_pipPosition == offset) return;
     m_pipPosition = offset;
     Q_EMIT pipPositionChanged();
+}
+
+QPointF RootController::clampPipPosition(QPointF offset, qreal pageWidth, qreal pageHeight) const {
+    // A page smaller than the window pins it to the top-left corner.
+    const qreal maxX = std::max<qreal>(0, pageWidth - pipSize().width());
+    const qreal maxY = std::max<qreal>(0, pageHeight - pipSize().height());
+    return {std::clamp<qreal>(offset.x(), 0, maxX), std::clamp<qreal>(offset.y(), 0, maxY)};
+}
+
+void RootController::dragPipBy(qreal dx, qreal dy, qreal pageWidth, qreal pageHeight) {
+    const QPointF from = pipPositionIn(pageWidth, pageHeight);
+    const qreal maxX = std::max<qreal>(0, pageWidth - pipSize().width());
+    const qreal maxY = std::max<qreal>(0, pageHeight - pipSize().height());
+    updatePipPosition({std::clamp<qreal>(from.x() - dx, 0, maxX), std::clamp<qreal>(from.y() - dy, 0, maxY)});
 }
 
 void RootController::requestFocusForCurrentPlayer(std::optional<RootPageIndex> requested) {

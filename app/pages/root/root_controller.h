@@ -105,6 +105,11 @@ public:
     Q_INVOKABLE void restoreFromPictureInPicture();
     Q_INVOKABLE void dismissPictureInPicture();
     Q_INVOKABLE void updatePipPosition(QPointF offset);
+    // The window's offsets from the page's bottom-right corner, kept inside a page of this size.
+    QPointF pipPositionIn(qreal pageWidth, qreal pageHeight) const { return clampPipPosition(m_pipPosition, pageWidth, pageHeight); }
+    Q_INVOKABLE QPointF clampPipPosition(QPointF offset, qreal pageWidth, qreal pageHeight) const;
+    // A drag moved the pointer by (dx, dy): the window follows it and stays inside the page.
+    Q_INVOKABLE void dragPipBy(qreal dx, qreal dy, qreal pageWidth, qreal pageHeight);
 
     // Gives the keyboard to the player of `index` (default: the shown section).
     void requestFocusForCurrentPlayer(std::optional<RootPageIndex> index = std::nullopt);

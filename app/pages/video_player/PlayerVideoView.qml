@@ -32,16 +32,9 @@ FocusScope {
         visible: !view.pipHere
         output: view.controller.videoOutput
     }
-    Text {
-        anchors.centerIn: parent
-        visible: view.pipHere
-        text: Tr.t("小窗播放中")
-        color: Theme.textSecondary
-        font.pixelSize: 16
-    }
-
     MouseArea {
         anchors.fill: parent
+        enabled: !view.pipHere
         hoverEnabled: true
         cursorShape: Qt.ArrowCursor
         onEntered: controlsLogic.pointerEntered()
@@ -65,7 +58,7 @@ FocusScope {
     Item {
         id: bars
         anchors.fill: parent
-        visible: controlsLogic.mount
+        visible: controlsLogic.mount && !view.pipHere
         opacity: controlsLogic.barsVisible ? 1 : 0
         Behavior on opacity {
             NumberAnimation { duration: 150; easing.type: Easing.InOutQuad; onRunningChanged: if (!running) controlsLogic.fadeFinished() }
@@ -176,9 +169,66 @@ FocusScope {
                 IconTap {
                     visible: !view.fullscreen
                     kind: "pip"; color: Theme.accent
-                    onTapped: view.pipHere ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
+                    // In picture-in-picture (from either page) the button closes it.
+                    onTapped: RootController.pipMode ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
                 }
                 IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controlsLogic.toggleFullscreen() }
+            }
+        }
+    }
+
+    // Stands in for the video while it plays in the floating window.
+    Rectangle {
+        objectName: "pipPlaceholder"
+        anchors.fill: parent
+        visible: view.pipHere
+        radius: 8
+        color: Theme.surface
+        Column {
+            anchors.centerIn: parent
+            spacing: 0
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 80; height: 80; radius: 40
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                border { width: 2; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3) }
+                PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip"; color: Theme.accent }
+            }
+            Item { width: 1; height: 24 }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Tr.t("正在画中画播放"); color: "white"; font.pixelSize: 18; font.weight: Font.Medium
+            }
+            Item { width: 1; height: 12 }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Tr.t("点击下方按钮回到正常播放模式"); color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14
+            }
+            Item { width: 1; height: 32 }
+            Rectangle {
+                objectName: "pipBackButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: backRow.implicitWidth + 40; height: 50; radius: 25
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#0598D6" }
+                    GradientStop { position: 1; color: "#46EB86" }
+                }
+                Row {
+                    id: backRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/assets/icons/fullscreen_exit.svg"
+                        sourceSize: Qt.size(20, 20)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tr.t("回到正常播放"); color: "white"; font.pixelSize: 16; font.weight: Font.Medium
+                    }
+                }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: RootController.restoreFromPictureInPicture() }
             }
         }
     }
