@@ -6,11 +6,13 @@
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
+#include "common/services/custom_video_config_service.h"
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_config_service.h"
+#include "common/stores/custom_video_config_store.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "common/services/ulog_service.h"
@@ -44,25 +46,25 @@ template <class T> QCoro::Task<> putService() {
 } // namespace
 
 // Later services take their places in between: AdConfigService after ConfigService,
-// VersionCheckService and CrossPlatformUpdater after SensorEventService, CustomVideoConfigService
-// after UserConfigService.
+// VersionCheckService and CrossPlatformUpdater after SensorEventService.
 const QStringList& Global::serviceOrder() {
     static const QStringList order{
         QStringLiteral("velmoro::StorageService"),     QStringLiteral("velmoro::CrashReporterService"),
         QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::LocalizationService"),
         QStringLiteral("velmoro::SensorEventService"), QStringLiteral("velmoro::HistoryService"),
-        QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::FullscreenService"),
-        QStringLiteral("velmoro::UlogService"),        QStringLiteral("velmoro::WebViewService"),
+        QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::CustomVideoConfigService"),
+        QStringLiteral("velmoro::FullscreenService"),  QStringLiteral("velmoro::UlogService"),
+        QStringLiteral("velmoro::WebViewService"),
     };
     return order;
 }
 
-// Later stores: CustomVideoConfigStore and DownloadStore before UserStore, InviteStore and
-// CollectStore after it.
+// Later stores: DownloadStore before UserStore, InviteStore and CollectStore after it.
 const QStringList& Global::storeOrder() {
     static const QStringList order{
         QStringLiteral("velmoro::HistoryStore"),
         QStringLiteral("velmoro::UserConfigStore"),
+        QStringLiteral("velmoro::CustomVideoConfigStore"),
         QStringLiteral("velmoro::UserStore"),
     };
     return order;
@@ -122,6 +124,7 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<SensorEventService>();
     co_await putService<HistoryService>();
     co_await putService<UserConfigService>();
+    co_await putService<CustomVideoConfigService>();
     co_await putService<FullscreenService>();
     Registry::put<UlogService>(std::make_unique<UlogService>());
     co_await putService<WebViewService>();
@@ -136,13 +139,17 @@ void Global::connectCrashReporter() {
 
 void Global::connectSession(UserStore& users) {
     AuthInterceptor::setSession(&users);
-    // Signed out: the next person at this computer starts without the last one's history and
-    // preferences. Signed in (or another account): that account's preferences come down.
+    // Signed out: the next person at this computer starts without the last one's history,
+    // preferences and skip marks. Signed in (or another account): that account's preferences
+    // come down.
     users.addTokenClearedStep([]() -> QCoro::Task<> {
         if (HistoryService* history = Registry::find<HistoryService>()) co_await history->clearHistory();
     });
     users.addTokenClearedStep([]() -> QCoro::Task<> {
         if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->clearConfig();
+    });
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (CustomVideoConfigService* marks = Registry::find<CustomVideoConfigService>()) co_await marks->clearConfig();
     });
     users.addTokenChangedStep([]() -> QCoro::Task<> {
         if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
@@ -171,6 +178,7 @@ void Global::connectAnalytics(SensorEventService& events) {
 void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
+    Registry::put<CustomVideoConfigStore>(std::make_unique<CustomVideoConfigStore>()).loadConfigList();
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
     connectSession(userStore);
     if (ConfigService* config = Registry::find<ConfigService>()) connectEnterApp(*config, userStore);

@@ -660,6 +660,9 @@ private slots:
                                                   << ApiPaths::microGetList << QByteArray("{\"pageSize\":12,\"page\":3}");
         QTest::newRow("short videos, channel") << Call([] { return Api::microGetList(5, 12, 1); }) << ApiPaths::microGetList
                                                << QByteArray("{\"micro_type\":5,\"pageSize\":12,\"page\":1}");
+        QTest::newRow("skip marks: the other as 0")
+            << Call([] { return Api::userVodEditOrAddOne(QStringLiteral("42"), 95, 0); }) << ApiPaths::userVodEditOrAddOne
+            << QByteArray("{\"vod_id\":\"42\",\"start_at\":95,\"end_at\":0}");
         QTest::newRow("channels") << Call([] { return Api::indexPid(); }) << ApiPaths::indexPid
                                   << QByteArray("{\"app_id\":1,\"type\":1,\"phone_type\":6}");
         QTest::newRow("search") << Call([] { return Api::searchGetConditionList({QStringLiteral("k"), 1, {}, {}, {}}, 2); })

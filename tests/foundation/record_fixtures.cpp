@@ -84,6 +84,8 @@ const Row kRows[] = {
      true},
     {"UserConfig", "UserConfig", R"({"auto_skip_intro_outro": "0", "auto_play_next": "1"})", nullptr,
      "UserConfig(autoSkip: false, autoPlayNext: true)", true},
+    {"CustomVideoConfig", "CustomVideoConfig", R"({"vod_id": "7", "skip_tag": ${SkipTag}})", nullptr,
+     "CustomVideoConfig(vodId: 7, skipTag: ${SkipTag})", true},
 
     {"CategoryBanner", "CategoryBanner",
      R"({"pid": 3, "title": "t", "content": "c", "slide_pic": "s.jpg", "vod_id": 7, "type": 2,

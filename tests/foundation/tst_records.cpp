@@ -3,6 +3,7 @@
 #include "common/models/category.h"
 #include "common/models/channel.h"
 #include "common/models/crash_event.h"
+#include "common/models/custom_video_config.h"
 #include "common/models/discover.h"
 #include "common/models/history.h"
 #include "common/models/location.h"
@@ -60,6 +61,7 @@ const QHash<QString, FormsOf>& records() {
         {"HistoryVodSummary", &formsOf<HistoryVodSummary>},
         {"History", &formsOf<History>},
         {"UserConfig", &formsOf<UserConfig>},
+        {"CustomVideoConfig", &formsOf<CustomVideoConfig>},
         {"CategoryBanner", &formsOf<CategoryBanner>},
         {"CategoryVideo", &formsOf<CategoryVideo>},
         {"CategorySession", &formsOf<CategorySession>},
@@ -162,6 +164,14 @@ private slots:
             << "CrashEvent" << R"({"errorMessage": "m", "errorStack": "s", "timestamp": "1", "additionalData": {}})" << false;
         QTest::newRow("crash stack null")
             << "CrashEvent" << R"({"errorMessage": "m", "errorStack": null, "timestamp": 1, "additionalData": {}})" << false;
+        QTest::newRow("skip marks without skip_tag") << "CustomVideoConfig" << R"({"vod_id": "7"})" << false;
+        QTest::newRow("skip marks without vod_id") << "CustomVideoConfig" << R"({"skip_tag": {"opening": 9}})" << false;
+        QTest::newRow("skip marks, skip_tag null") << "CustomVideoConfig" << R"({"vod_id": "7", "skip_tag": null})"
+                                                  << false;
+        QTest::newRow("skip marks, vod_id a number")
+            << "CustomVideoConfig" << R"({"vod_id": 7, "skip_tag": {"opening": 9}})" << false;
+        QTest::newRow("skip marks, no marks set") << "CustomVideoConfig" << R"({"vod_id": "7", "skip_tag": {}})"
+                                                  << true;
     }
     void wholeOrNothing() {
         QFETCH(QString, record);
@@ -171,6 +181,15 @@ private slots:
         if (record == "MicroChannel") QCOMPARE(MicroChannel::fromJson(o).has_value(), readable);
         if (record == "SensorEvent") QCOMPARE(SensorEvent::fromJson(o).has_value(), readable);
         if (record == "CrashEvent") QCOMPARE(CrashEvent::fromJson(o).has_value(), readable);
+        if (record == "CustomVideoConfig") {
+            bool read = true;
+            try {
+                CustomVideoConfig::fromJson(o);
+            } catch (const DecodeError&) {
+                read = false;
+            }
+            QCOMPARE(read, readable);
+        }
     }
 };
 

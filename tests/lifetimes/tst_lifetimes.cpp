@@ -6,9 +6,11 @@
 #include "common/apis/api_provider.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
+#include "common/services/custom_video_config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/user_config_service.h"
+#include "common/stores/custom_video_config_store.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "common/stores/user_store.h"
@@ -115,6 +117,13 @@ class TestLifetimes : public QObject {
         Registry::put(std::make_unique<HistoryStore>());
         HistoryService& h = Registry::put(std::make_unique<HistoryService>());
         CrashGuard::spawn([&h]() -> QCoro::Task<> { co_await h.syncFromRemote(10); });
+    }
+
+    // The viewer sets an opening mark; the request is held.
+    static void startSettingAMark(TestLifetimes&) {
+        Registry::put(std::make_unique<CustomVideoConfigStore>());
+        CustomVideoConfigService& s = Registry::put(std::make_unique<CustomVideoConfigService>());
+        CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.updateOpeningConfig(QStringLiteral("7"), 95); });
     }
 
     struct Case {
@@ -267,6 +276,21 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes&) { Registry::clear(); },
               [](TestLifetimes&) {}}},
+            {"CustomVideoConfigService setting a mark",
+             {{"/Pc/Resource/UserVod/editOrAddOne"},
+              &TestLifetimes::startSettingAMark,
+              [](TestLifetimes&) { Registry::remove<CustomVideoConfigService>(); },
+              [](TestLifetimes&) {
+                  QVERIFY(CustomVideoConfigStore::to().configList().isEmpty());
+                  QCOMPARE(StorageService::to().getString(StorageKeys::customVideoConfig), QString());
+              }}},
+            {"CustomVideoConfigStore gone while a mark is set",
+             {{"/Pc/Resource/UserVod/editOrAddOne"},
+              &TestLifetimes::startSettingAMark,
+              [](TestLifetimes&) { Registry::remove<CustomVideoConfigStore>(); },
+              [](TestLifetimes&) {
+                  QCOMPARE(StorageService::to().getString(StorageKeys::customVideoConfig), QString());
+              }}},
             {"DiscoverController loading",
              {{"/Pc/Discover/GetIndex"},
               [](TestLifetimes& t) {

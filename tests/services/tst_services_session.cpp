@@ -2,8 +2,10 @@
 #include "common/apis/api_provider.h"
 #include "common/apis/domain_pool.h"
 #include "common/services/config_service.h"
+#include "common/services/custom_video_config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/user_config_service.h"
+#include "common/stores/custom_video_config_store.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "global.h"
@@ -197,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(StorageStone::token(), QStringLiteral("device-2"));
     }
 
-    void signOutForgetsHistoryAndPreferencesSignInFetchesThem() {
+    void signOutForgetsHistoryPreferencesAndSkipMarksSignInFetchesPreferences() {
         test::await(StorageStone::setToken(QStringLiteral("phone-token")));
         test::await(StorageStone::setUserInfo(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}")));
         m_answers["/Pc/Authentication/Device/signIn"] = test::HttpResponse::json(envelope("{\"token\":\"device-2\"}"));
@@ -219,6 +221,8 @@ private Q_SLOTS:
         QTRY_COMPARE(store.token(), QStringLiteral("device-2"));
         QCOMPARE(history.count(), 0);
         QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory), QStringLiteral("[]"));
+        QCOMPARE(CustomVideoConfigStore::to().configList().size(), 0);
+        QCOMPARE(StorageService::to().getString(StorageKeys::customVideoConfig), QString());
         // The device account that signs in again gets its own preferences from the service.
         QTRY_VERIFY(paths().contains(QStringLiteral("/Pc/Config/getUserConfig")));
         QTRY_COMPARE(prefs.userConfig(), UserConfig{}.withAutoSkip(false).withAutoPlayNext(false));
@@ -238,8 +242,8 @@ private Q_SLOTS:
         QVERIFY(test::LogCapture::contains(QStringLiteral("获取用户信息失败: ")));
     }
 
-    // This computer's watch history (one record) and preferences, and the services the per-user
-    // steps of start-up use (putUserStore connects them).
+    // This computer's watch history (one record), preferences and skip marks (one video), and the
+    // services the per-user steps of start-up use (putUserStore connects them).
     static std::pair<HistoryStore*, UserConfigStore*> putWatchedState() {
         auto& history = Registry::put(std::make_unique<HistoryStore>());
         VideoHistory watched;
@@ -251,6 +255,10 @@ private Q_SLOTS:
         prefs.updateConfig(UserConfig{}.withAutoPlayNext(false));
         Registry::put(std::make_unique<HistoryService>());
         Registry::put(std::make_unique<UserConfigService>());
+        auto& marks = Registry::put(std::make_unique<CustomVideoConfigStore>());
+        marks.putFirst({QStringLiteral("7"), SkipTag{95, 1250}});
+        test::await(marks.saveConfigList());
+        Registry::put(std::make_unique<CustomVideoConfigService>());
         return {&history, &prefs};
     }
 
@@ -306,6 +314,7 @@ private Q_SLOTS:
         QCOMPARE(history->count(), localKept ? 1 : 0);
         QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory).contains(QStringLiteral("星河")), localKept);
         QCOMPARE(prefs->userConfig().autoPlayNext, !localKept);
+        QCOMPARE(CustomVideoConfigStore::to().hasCustomMarks(QStringLiteral("7")), localKept);
     }
 
     // A device token rejected again soon after its renewal is left alone: no sign-in loop, and

@@ -79,6 +79,7 @@ struct Strict {
     static QJsonValue write(const QStringList& v) { return QJsonArray::fromStringList(v); }
     template <class T> static QJsonValue write(const QList<T>& v) { return putList(v); }
     static QJsonValue write(qint64 v) { return static_cast<double>(v); }
+    template <class T> static QJsonValue write(const T& v) requires requires { v.toJson(); } { return v.toJson(); }
     template <class T> static QJsonValue write(const T& v) { return QJsonValue(v); }
 };
 
