@@ -37,6 +37,8 @@ public:
 
     // Made on first use.
     Player* player() const;
+    // The player when it was made already; none otherwise.
+    Player* existingPlayer() const { return m_player.get(); }
 
     // Opens `url` for `episode` of `vod` (the video may still be loading: `fallbackVodId` is
     // then the one resume looks under); `load` tags the page load it belongs to.

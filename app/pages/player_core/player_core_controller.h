@@ -8,6 +8,7 @@
 #include "pages/player_core/episode_list_model.h"
 #include "pages/player_core/playback_session.h"
 #include "pages/player_core/player_ad_hooks.h"
+#include "pages/player_core/player_skip.h"
 #include "pages/player_core/player_view_state.h"
 #include "pages/player_core/player_view_types.h"
 
@@ -57,6 +58,8 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(qint64 currentPlayEnding READ currentPlayEnding NOTIFY currentEpisodeChanged)
     Q_PROPERTY(bool isLastEpisode READ isLastEpisode NOTIFY currentPlayUrlIdChanged)
     Q_PROPERTY(velmoro::PlayerViewState* view READ view CONSTANT)
+    // Openings, endings and their prompts.
+    Q_PROPERTY(velmoro::PlayerSkip* skip READ skip CONSTANT)
     Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
     Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
 public:
@@ -135,6 +138,7 @@ public:
     QString currentMediaUrl() const { return m_session.mediaUrl(); }
     qint64 lastSavedSecond() const { return m_session.lastSavedSecond(); }
     PlayerViewState* view() { return &m_view; }
+    PlayerSkip* skip() { return &m_skip; }
     PlaybackSession& session() { return m_session; }
     const PlaybackSession& session() const { return m_session; }
     bool isSettingCustomSkipTag() const { return m_isSettingCustomSkipTag; }
@@ -207,6 +211,7 @@ protected:
     bool isCurrentLoad(quint64 generation) const { return generation == m_loadGeneration; }
 
 private:
+    friend class PlayerSkip;
     void subscribe(Player* p);
     void onRate(double rate);
     void onMediumReady();
@@ -228,6 +233,7 @@ private:
 
     PlaybackSession m_session;
     PlayerViewState m_view;
+    PlayerSkip m_skip{*this};
     std::unique_ptr<PlayerAdHooks> m_ads;
     EpisodeListModel m_episodes;
     RecordListModel m_recommends{{"name", "poster", "score", "update"}};

@@ -13,6 +13,8 @@ Item {
     property real fraction: 0
     // The custom-mark prompts may be offered once the viewer has dragged.
     property bool marksOffered: false
+    onMarksOfferedChanged: if (marksOffered) controller.skip.offerCustomMarks()
+    readonly property var skip: controller.skip
     readonly property real duration: player.duration
     function frac(v) { return duration > 0 ? Math.max(0, Math.min(1, v / duration)) : 0 }
     readonly property real played: pressed ? fraction : frac(player.position)
@@ -50,6 +52,28 @@ Item {
             Behavior on diameter { NumberAnimation { duration: 150 } }
         }
     }
+    // The prompts in the 36 px above the bar.
+    SkipPrompt {
+        objectName: "customOpeningPrompt"
+        anchors.left: parent.left
+        shown: bar.skip.customOpeningPromptShown
+        text: bar.skip.customOpeningText
+        onTapped: bar.skip.setCustomOpeningHere()
+    }
+    Row {
+        anchors.right: parent.right
+        spacing: 8
+        SkipPrompt { objectName: "openingPrompt"; shown: bar.skip.openingPromptShown; text: Tr.t("跳过片头"); onTapped: bar.skip.skipOpening() }
+        SkipPrompt { objectName: "nextPrompt"; shown: bar.skip.nextPromptShown; text: Tr.t("播放下一集"); onTapped: bar.skip.playNext() }
+        SkipPrompt {
+            objectName: "customEndingPrompt"
+            shown: bar.skip.customEndingPromptShown
+            text: bar.skip.customEndingText
+            onTapped: bar.skip.setCustomEndingHere()
+        }
+        SkipPrompt { objectName: "resetPrompt"; shown: bar.skip.resetPromptShown; text: Tr.t("重设全集片头与片尾时间"); onTapped: bar.skip.resetCustomMarks() }
+    }
+
     MouseArea {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 20
@@ -71,6 +95,30 @@ Item {
             bar.controls.seekEnded()
             bar.pressed = false
             bar.controller.seekTo(bar.duration * bar.fraction)
+        }
+    }
+
+    // Slides up from a fifth of its height below while fading in (200 ms), and back.
+    component SkipPrompt: Item {
+        id: prompt
+        property bool shown: false
+        property alias text: label.text
+        signal tapped()
+        width: visible ? box.width : 0
+        height: 36
+        visible: shown || box.opacity > 0
+        Rectangle {
+            id: box
+            width: label.implicitWidth + 40
+            height: Math.min(36, label.implicitHeight + 12)
+            radius: 4
+            color: Qt.rgba(0, 0, 0, 0.7)
+            opacity: prompt.shown ? 1 : 0
+            y: prompt.shown ? 0 : height * 0.2
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            Text { id: label; anchors.centerIn: parent; color: Theme.accent; font.pixelSize: 16 }
+            MouseArea { anchors.fill: parent; enabled: prompt.shown; cursorShape: Qt.PointingHandCursor; onClicked: prompt.tapped() }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "pages/video_player/video_player_controller.h"
 
 #include "common/apis/api.h"
+#include "common/services/custom_video_config_service.h"
 #include "common/routers/app_navigator.h"
 #include "common/stores/user_store.h"
 #include "common/widgets/loading.h"
@@ -42,6 +43,10 @@ void VideoPlayerController::setRequests(Requests r) {
     if (!r.resources) r.resources = [](qint64 vurlId) { return Api::vurlDetail(int(vurlId)); };
     if (!r.addComment) r.addComment = [](QString id, QString content) {
         return Api::vodCommentAdd(std::move(id), std::move(content));
+    };
+    if (!r.syncCustomMarks) r.syncCustomMarks = [](QString id, VideoPlayUrlDetail detail) -> QCoro::Task<> {
+        if (CustomVideoConfigService* marks = Registry::find<CustomVideoConfigService>())
+            co_await marks->syncFromRemoteDetail(id, detail);
     };
     if (!r.isUser) r.isUser = [] { return UserStore::isRegistered() && UserStore::to().isUser(); };
     if (!r.openVideo) r.openVideo = [](QVariantMap args) {
@@ -117,7 +122,12 @@ QCoro::Task<> VideoPlayerController::fetchPlayUrlDetail() {
         const ApiResult result = co_await m_requests.detail(vodId(), vurlId);
         if (!self || !self->isCurrentLoad(generation) || !result.ok()) co_return;
         const VideoPlayUrlDetail detail = VideoPlayUrlDetail::fromJson(result.dataJson());
-        // Time source 2 (the viewer's own marks) is synchronised with the skip settings when they land.
+        // The viewer's own marks kept on the service replace the local ones first.
+        if (detail.timeSource == 2) {
+            const QString id = vodId();
+            co_await m_requests.syncCustomMarks(id, detail);
+            if (!self || !self->isCurrentLoad(generation)) co_return;
+        }
         updateEntries(vurlId, [&](const VideoPlayUrls& e) { return e.withDetail(detail); });
     } catch (const std::exception& e) {
         qCWarning(lcVideoPlayer) << "episode detail:" << e.what();

@@ -25,6 +25,8 @@ public:
         std::function<QCoro::Task<ApiResult>(QString vodId)> playList;
         std::function<QCoro::Task<ApiResult>(QString vodId, qint64 vurlId)> detail;
         std::function<QCoro::Task<ApiResult>(qint64 vurlId)> resources;
+        // A detail carrying the viewer's own marks (time source 2) hands them to the skip settings.
+        std::function<QCoro::Task<>(QString vodId, VideoPlayUrlDetail detail)> syncCustomMarks;
         std::function<QCoro::Task<ApiResult>(QString vodId, QString content)> addComment;
         // Whether the signed-in account is a real user (comment, collect).
         std::function<bool()> isUser;
