@@ -262,8 +262,12 @@ private slots:
         m_timeSource = 0;
         make();
         open(QStringLiteral("v5"));
-        m_player->reportPosition(100000);
+        m_player->reportPosition(400);
         drag();
+        // Under a second there is no opening to keep: nothing is sent (0 would clear the ending).
+        test::await(m_c->skip()->customSkipOpeningSetting(400));
+        QVERIFY(m_markCalls.isEmpty());
+        m_player->reportPosition(100000);
         m_c->skip()->setCustomOpeningHere();
         QTRY_COMPARE(m_markCalls, QStringList{QStringLiteral("opening v5 100")});
         QCOMPARE(m_toasts.last(), QStringLiteral("此影片所有分集都会从设置的时间开始播放"));
