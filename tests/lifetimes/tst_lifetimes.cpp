@@ -15,6 +15,7 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/search_result/search_result_controller.h"
 #include "global.h"
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
@@ -319,6 +320,16 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes& t) { t.m_local.reset(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/VurlDetail/showOne"), 0); }}},
+            {"SearchResultController searching",
+             {{"/Pc/Search/GetCondition", "/Pc/Search/GetConditionList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<SearchResultController>(nullptr);
+                  c->onInit();
+                  c->init(QVariantMap{{QStringLiteral("keyword"), QStringLiteral("k")}});
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
             {"RootController entering the app",
              {{"/ip/location"},
               [](TestLifetimes& t) {

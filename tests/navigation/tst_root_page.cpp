@@ -10,6 +10,7 @@
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
+#include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "support/quick_items.h"
@@ -117,6 +118,16 @@ private Q_SLOTS:
             co_return ok(categoryFor(pid.value_or(0)));
         });
         category.onInit();
+        // The sections' own pages are built on first show; their services answer nothing here.
+        const auto none = []() -> QCoro::Task<ApiResult> { co_return ApiResult::failure(QStringLiteral("offline")); };
+        Registry::put(std::make_unique<SearchResultController>(nullptr))
+            .setEffects({.condition = none,
+                         .search = [none](Api::SearchConditions, int) { return none(); },
+                         .moduleList = [none](QJsonValue, QJsonValue, int) { return none(); },
+                         .choiceList = [none](QJsonValue, int) { return none(); },
+                         .showSpinner = [] {},
+                         .hideSpinner = [] {},
+                         .openVideo = [](QVariantMap) {}});
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -7,8 +7,11 @@
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
+#include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
+
+#include <QPointer>
 
 namespace velmoro {
 
@@ -80,6 +83,15 @@ void RootPageSetup::beforeBuild() {
             follow();
         }
         toolBar.onInit();
+    }
+    if (!SearchResultController::isRegistered()) {
+        SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));
+        search.onInit();
+        RootController::SectionHooks hooks;
+        hooks.init = [self = QPointer(&search)](const QVariant& args) {
+            if (self) self->init(args);
+        };
+        RootController::to().setSectionHooks(RootPageIndex::Search, std::move(hooks));
     }
 }
 
