@@ -9,6 +9,7 @@
 #include "common/widgets/alert_utils.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/rank/rank_controller.h"
 #include "pages/root/root_controller.h"
 #include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
                          .showSpinner = [] {},
                          .hideSpinner = [] {},
                          .openVideo = [](QVariantMap) {}});
+        Registry::put(std::make_unique<RankController>(nullptr)).setRequest([none](int, int, int) { return none(); });
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

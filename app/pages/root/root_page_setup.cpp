@@ -6,6 +6,7 @@
 #include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
+#include "pages/rank/rank_controller.h"
 #include "pages/root/root_controller.h"
 #include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
@@ -92,6 +93,24 @@ void RootPageSetup::beforeBuild() {
             if (self) self->init(args);
         };
         RootController::to().setSectionHooks(RootPageIndex::Search, std::move(hooks));
+    }
+    if (!RankController::isRegistered()) {
+        RankController& rank = Registry::put(std::make_unique<RankController>(nullptr));
+        rank.onInit();
+        const QPointer<RankController> self(&rank);
+        RootController::SectionHooks hooks;
+        hooks.init = [self](const QVariant& id) {
+            bool ok = false;
+            const int value = id.toInt(&ok);
+            const std::optional<int> cateId = ok && id.isValid() ? std::optional<int>(value) : std::nullopt;
+            CrashGuard::spawn([self, cateId]() -> QCoro::Task<> {
+                if (self) co_await self->init(cateId);
+            });
+        };
+        hooks.reset = [self] {
+            if (self) self->reset();
+        };
+        RootController::to().setSectionHooks(RootPageIndex::Rank, std::move(hooks));
     }
 }
 
