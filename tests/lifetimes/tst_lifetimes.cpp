@@ -15,6 +15,7 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/rank/rank_controller.h"
 #include "pages/search_result/search_result_controller.h"
 #include "global.h"
@@ -352,6 +353,17 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes& t) { t.m_local.reset(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Discover/GetSubCateList"), 1); }}},
+            {"MovieSeekController submitting",
+             {{"/Pc/AppUserReport/vodType", "/Pc/AppUserReport/add"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<MovieSeekController>(nullptr);
+                  c->onInit();
+                  c->setTitle(QStringLiteral("片名"));
+                  c->submit();
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
             {"RootController entering the app",
              {{"/ip/location"},
               [](TestLifetimes& t) {
