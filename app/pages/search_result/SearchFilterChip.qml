@@ -12,15 +12,8 @@ Rectangle {
     width: Math.min(label.implicitWidth + 28, 160)
     height: 32
     radius: 16
-    gradient: selected ? chosen : null
-    color: "transparent"
-
-    Gradient {
-        id: chosen
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#0598D6" }
-        GradientStop { position: 1; color: "#46EB86" }
-    }
+    // A plain fill: the software renderer draws no horizontal gradient.
+    color: selected ? "#1DB592" : "transparent"
     HoverText {
         id: label
         anchors.fill: parent

@@ -49,14 +49,8 @@ Row {
             width: Math.max(36, numberText.implicitWidth + 16)
             height: 36
             radius: 6
-            gradient: current ? currentFill : null
-            color: "transparent"
-            Gradient {
-                id: currentFill
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#0598D6" }
-                GradientStop { position: 1; color: "#46EB86" }
-            }
+            // A plain fill: the software renderer draws no horizontal gradient.
+            color: current ? "#1DB592" : "transparent"
             Text {
                 id: numberText
                 anchors.centerIn: parent
