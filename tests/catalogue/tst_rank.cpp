@@ -92,6 +92,8 @@ private Q_SLOTS:
         item.previewUrl = QStringLiteral("clip");
         row = RankController::rowOf(item);
         QCOMPARE(row.score, QStringLiteral("8.5"));
+        item.score = 8;
+        QCOMPARE(RankController::rowOf(item).score, QStringLiteral("8.0"));
         QCOMPARE(row.releaseDate, QStringLiteral("2021/03/04"));
         QCOMPARE(row.picture, QStringLiteral("still"));
         QVERIFY(row.hasPreview);

@@ -39,15 +39,17 @@ Item {
         radius: 8
         color: Qt.rgba(1, 1, 1, 0.05)
         clip: true
+        // The picture stays until the clip draws its first frame.
         NetImageCached {
             anchors.fill: parent
             url: entry.picture
-            visible: !entry.previewing
+            visible: !(entry.previewing && previewVideo.hasFrame)
         }
         // The clip covers the box: a landscape video cropped to its centre.
         VideoView {
+            id: previewVideo
             objectName: "rankPreviewVideo"
-            visible: entry.previewing
+            visible: entry.previewing && hasFrame
             height: parent.height
             width: height * 16 / 9
             anchors.centerIn: parent

@@ -39,6 +39,8 @@ IScaffold {
         onContentYChanged: report()
         onContentHeightChanged: report()
         onHeightChanged: report()
+        // Laid out again once shown: the metrics taken while hidden are stale.
+        onVisibleChanged: if (visible) Qt.callLater(report)
         function report() { RankController.onScrollChanged(contentY - originY, maxExtent) }
         ScrollBar.vertical: ScrollBar {}
 

@@ -20,6 +20,13 @@ QCoro::Task<ApiResult> rankPage(int page, int pageSize, int cateId) {
 QCoro::Task<ApiResult> subRankPage(int page, int pageSize, int cateId) {
     return Api::discoverGetSubCateList(page, pageSize, cateId);
 }
+// A decimal number always: 8 shows as "8.0".
+QString scoreText(double score) {
+    if (!(score > 0)) return {};
+    QString text = QString::number(score);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
 } // namespace
 
 RankController::RankController(QObject* parent, PlayerFactory previewPlayers)
@@ -159,7 +166,7 @@ VideoOutput* RankController::previewOutput() const { return m_preview ? m_previe
 
 RankRowView RankController::rowOf(const RankItem& item) {
     return {.title = item.title,
-            .score = item.score > 0 ? QString::number(item.score) : QString(),
+            .score = scoreText(item.score),
             .subtitle = item.subtitle.value_or(QString()),
             .releaseDate = item.vodYear ? item.vodYear->toString(QStringLiteral("yyyy/MM/dd")) : QString(),
             .continueText = item.vodContinue.value_or(QString()),
