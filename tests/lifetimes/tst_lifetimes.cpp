@@ -17,6 +17,9 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/movie_seek/movie_seek_controller.h"
+#include "pages/rank/rank_controller.h"
+#include "pages/search_result/search_result_controller.h"
 #include "global.h"
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
@@ -343,6 +346,48 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes& t) { t.m_local.reset(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/VurlDetail/showOne"), 0); }}},
+            {"SearchResultController searching",
+             {{"/Pc/Search/GetCondition", "/Pc/Search/GetConditionList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<SearchResultController>(nullptr);
+                  c->onInit();
+                  c->init(QVariantMap{{QStringLiteral("keyword"), QStringLiteral("k")}});
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"RankController loading a ranking",
+             {{"/Pc/Discover/GetList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<RankController>(nullptr, [] { return std::make_unique<test::FakePlayer>(); });
+                  RankController* raw = c.get();
+                  t.m_local = std::move(c);
+                  raw->onInit();
+                  CrashGuard::spawn([raw]() -> QCoro::Task<> { co_await raw->init(103); });
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Discover/GetList"), 1); }}},
+            {"SubRankList loading",
+             {{"/Pc/Discover/GetSubCateList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<SubRankList>();
+                  c->setCateId(103);
+                  c->start();
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Discover/GetSubCateList"), 1); }}},
+            {"MovieSeekController submitting",
+             {{"/Pc/AppUserReport/vodType", "/Pc/AppUserReport/add"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<MovieSeekController>(nullptr);
+                  c->onInit();
+                  c->setTitle(QStringLiteral("片名"));
+                  c->submit();
+                  t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
             {"RootController entering the app",
              {{"/ip/location"},
               [](TestLifetimes& t) {

@@ -9,8 +9,10 @@
 #include "common/widgets/alert_utils.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/rank/rank_controller.h"
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
+#include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "support/quick_items.h"
@@ -119,6 +121,17 @@ private Q_SLOTS:
         });
         // Loads once its page is built, then follows the side bar.
         RootPageSetup::connectCategory(RootController::to(), sideBar, category);
+        // The sections' own pages are built on first show; their services answer nothing here.
+        const auto none = []() -> QCoro::Task<ApiResult> { co_return ApiResult::failure(QStringLiteral("offline")); };
+        Registry::put(std::make_unique<SearchResultController>(nullptr))
+            .setEffects({.condition = none,
+                         .search = [none](Api::SearchConditions, int) { return none(); },
+                         .moduleList = [none](QJsonValue, QJsonValue, int) { return none(); },
+                         .choiceList = [none](QJsonValue, int) { return none(); },
+                         .showSpinner = [] {},
+                         .hideSpinner = [] {},
+                         .openVideo = [](QVariantMap) {}});
+        Registry::put(std::make_unique<RankController>(nullptr)).setRequest([none](int, int, int) { return none(); });
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,6 +1,6 @@
 #include "common/models/category.h"
 
-#include "common/models/record_table.h"
+#include "common/models/loose_codec.h"
 #include "common/utils/parse_utils.h"
 
 #include <QDateTime>
@@ -10,58 +10,6 @@
 namespace velmoro {
 namespace {
 using namespace vodjson;
-
-// The catalogue's values, read leniently: texts take any value's text form (empty means
-// absent), ints go through ParseUtils, lists keep their objects, an object member is one or none.
-struct Loose {
-    static void read(const QJsonObject& o, const char* k, std::optional<QString>& out) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        out.reset();
-        if (absent(v)) return;
-        const QString s = ParseUtils::parseString(v);
-        if (!s.isEmpty()) out = s;
-    }
-    static void read(const QJsonObject& o, const char* k, std::optional<int>& out) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        out = v.isUndefined() ? std::nullopt : std::optional<int>(static_cast<int>(ParseUtils::parseInt(v)));
-    }
-    static void read(const QJsonObject& o, const char* k, std::optional<bool>& out) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        if (v.isBool()) out = v.toBool();
-        else if (!absent(v)) out = ParseUtils::parseInt(v) != 0;
-        else out.reset();
-    }
-    // A null element stays in the list as none.
-    static void read(const QJsonObject& o, const char* k, QList<std::optional<QString>>& out) {
-        out.clear();
-        const QJsonValue v = o.value(QLatin1String(k));
-        if (!v.isArray()) return;
-        for (const QJsonValue& e : v.toArray())
-            out.append(absent(e) ? std::nullopt : std::optional<QString>(ParseUtils::parseString(e)));
-    }
-    template <class T> static void read(const QJsonObject& o, const char* k, QList<T>& out) {
-        out.clear();
-        const QJsonValue v = o.value(QLatin1String(k));
-        if (!v.isArray()) return;
-        for (const QJsonValue& e : v.toArray())
-            if (e.isObject()) out.append(T::fromJson(e.toObject()));
-    }
-    template <class T> static void read(const QJsonObject& o, const char* k, std::optional<T>& out) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        out = v.isObject() ? std::optional<T>(T::fromJson(v.toObject())) : std::nullopt;
-    }
-
-    // An absent int is written as no member: a null one reads as 0.
-    static QJsonValue write(const std::optional<int>& v) {
-        return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Undefined);
-    }
-    static QJsonValue write(const QList<std::optional<QString>>& v) {
-        QJsonArray out;
-        for (const auto& e : v) out.append(put(e));
-        return out;
-    }
-    template <class T> static QJsonValue write(const T& v) { return Strict::write(v); }
-};
 
 // A time in whole seconds since the epoch, given as a number or decimal text; fractions are
 // dropped and a time past any date is none. Written as text, left out when none.

@@ -8,7 +8,9 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/rank/rank_controller.h"
 #include "pages/root/root_controller.h"
+#include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
@@ -128,6 +130,33 @@ void RootPageSetup::beforeBuild() {
     }
     if (!VideoPlayerController::isRegistered()) {
         connectVideoPlayer(root, Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory())));
+    }
+    if (!SearchResultController::isRegistered()) {
+        SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));
+        search.onInit();
+        RootController::SectionHooks hooks;
+        hooks.init = [self = QPointer(&search)](const QVariant& args) {
+            if (self) self->init(args);
+        };
+        RootController::to().setSectionHooks(RootPageIndex::Search, std::move(hooks));
+    }
+    if (!RankController::isRegistered()) {
+        RankController& rank = Registry::put(std::make_unique<RankController>(nullptr));
+        rank.onInit();
+        const QPointer<RankController> self(&rank);
+        RootController::SectionHooks hooks;
+        hooks.init = [self](const QVariant& id) {
+            bool ok = false;
+            const int value = id.toInt(&ok);
+            const std::optional<int> cateId = ok && id.isValid() ? std::optional<int>(value) : std::nullopt;
+            CrashGuard::spawn([self, cateId]() -> QCoro::Task<> {
+                if (self) co_await self->init(cateId);
+            });
+        };
+        hooks.reset = [self] {
+            if (self) self->reset();
+        };
+        RootController::to().setSectionHooks(RootPageIndex::Rank, std::move(hooks));
     }
 }
 
