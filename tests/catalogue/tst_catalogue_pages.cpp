@@ -92,40 +92,11 @@ QQuickItem* ofType(QQuickItem* root, const char* qmlType) {
     return nullptr;
 }
 
-QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using test::centreOf;
 
-// A page built in a shown window, with the engine's warnings collected.
-struct Page {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
-    QList<QQmlError> warnings;
-
-    explicit Page(const QByteArray& type) {
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings << w; });
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        // Tall enough that every shelf is inside the window.
-        component.setData("import QtQuick\nimport Velmoro\n" + type + " { width: 1280; height: 1800 }\n",
-                          QUrl(QStringLiteral("qrc:/catalogue_page_test.qml")));
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!item) {
-            qWarning().noquote() << component.errorString();
-            return;
-        }
-        window.resize(1280, 1800);
-        item->setParentItem(window.contentItem());
-        window.show();
-    }
-    ~Page() { item.reset(); }
-    bool clean() {
-        for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
-        return warnings.isEmpty();
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target && shown(target));
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
-    }
+// Tall enough that every shelf is inside the window.
+struct Page : test::ShownPage {
+    explicit Page(const QByteArray& type) : ShownPage(type, {1280, 1800}) {}
 };
 } // namespace
 

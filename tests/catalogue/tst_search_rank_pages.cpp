@@ -42,38 +42,10 @@ QList<QQuickItem*> withText(QQuickItem* root, const QString& text) {
     return found;
 }
 
-QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using test::centreOf;
 
-struct Page {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
-    QList<QQmlError> warnings;
-
-    explicit Page(const QByteArray& type) {
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings << w; });
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velmoro\n" + type + " { width: 1400; height: 1000 }\n",
-                          QUrl(QStringLiteral("qrc:/search_rank_page_test.qml")));
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!item) {
-            qWarning().noquote() << component.errorString();
-            return;
-        }
-        window.resize(1400, 1000);
-        item->setParentItem(window.contentItem());
-        window.show();
-    }
-    ~Page() { item.reset(); }
-    bool clean() {
-        for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
-        return warnings.isEmpty();
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target && shown(target));
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
-    }
+struct Page : test::ShownPage {
+    explicit Page(const QByteArray& type) : ShownPage(type, {1400, 1000}) {}
 };
 } // namespace
 

@@ -1,7 +1,12 @@
 #pragma once
 // Finding items of a built scene in page tests.
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
+#include <memory>
 
 namespace velmoro::test {
 
@@ -20,5 +25,43 @@ inline bool shown(QQuickItem* item) {
         if (!i->isVisible() || i->opacity() == 0) return false;
     return item != nullptr;
 }
+
+inline QPoint centreOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// A page of the module built at `size` in a shown window, with the engine's warnings collected.
+struct ShownPage {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> item;
+    QList<QQmlError> warnings;
+
+    ShownPage(const QByteArray& type, QSize size) {
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings << w; });
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\n" + type + QStringLiteral(" { width: %1; height: %2 }\n")
+                                                                          .arg(size.width()).arg(size.height()).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/shown_page_test.qml")));
+        item.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!item) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        window.resize(size);
+        item->setParentItem(window.contentItem());
+        window.show();
+    }
+    ~ShownPage() { item.reset(); }
+    bool clean() {
+        for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
+        return warnings.isEmpty();
+    }
+    void click(QQuickItem* target) {
+        QVERIFY(target && shown(target));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+    }
+};
 
 } // namespace velmoro::test
