@@ -1,11 +1,14 @@
-// Frame times while the discover board (20 modules) or a channel page (30 shelves) scrolls
-// from top to bottom at a steady speed, with posters decoding as they come into view.
-// Usage: bench_catalogue_scroll [discover|category] ; run under Xvfb or a real display.
+// Frame times while the discover board (20 modules), a channel page (30 shelves) or a ranking of
+// 200 entries (loaded six at a time as it scrolls) scrolls from top to bottom at a steady speed,
+// with posters decoding as they come into view.
+// Usage: bench_catalogue_scroll [discover|category|rank] ; run under Xvfb or a real display.
 #include "common/apis/api_result.h"
 #include "common/services/localization_service.h"
 #include "common/utils/registry.h"
+#include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/rank/rank_controller.h"
 #include "platform/tls.h"
 
 #include <QCoro/QCoroTask>
@@ -63,6 +66,22 @@ QJsonObject discoverData(const QStringList& posters) {
     return {{QStringLiteral("section"), sections}};
 }
 
+constexpr int kRankEntries = 200;
+
+QJsonObject rankPage(const QStringList& posters, int page, int pageSize) {
+    QJsonArray list;
+    for (int i = (page - 1) * pageSize; i < std::min(kRankEntries, page * pageSize); ++i)
+        list.append(QJsonObject{{QStringLiteral("vod_id"), i + 1}, {QStringLiteral("t_id"), 2},
+                                {QStringLiteral("title"), QStringLiteral("影片 %1").arg(i + 1)},
+                                {QStringLiteral("pic"), posters[i % posters.size()]},
+                                {QStringLiteral("vod_blurb"), QStringLiteral("一段不长不短的简介，占两行的位置。")},
+                                {QStringLiteral("vod_actor"), QStringLiteral("主演甲,主演乙")},
+                                {QStringLiteral("vod_score"), QStringLiteral("8.%1").arg(i % 10)}});
+    return {{QStringLiteral("cate_id"), 101}, {QStringLiteral("name"), QStringLiteral("热播榜")}, {QStringLiteral("list"), list},
+            {QStringLiteral("total"), QString::number(kRankEntries)}, {QStringLiteral("page"), page},
+            {QStringLiteral("page_size"), pageSize}, {QStringLiteral("is_more"), false}};
+}
+
 QJsonObject categoryData(const QStringList& posters) {
     QJsonArray banners, sessions;
     for (int b = 0; b < 6; ++b)
@@ -85,7 +104,9 @@ QJsonObject categoryData(const QStringList& posters) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Tls::installExtraAuthorities();
-    const bool category = argc > 1 && QByteArray(argv[1]) == "category";
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("discover");
+    const bool category = mode == "category";
+    const bool rank = mode == "rank";
     QTemporaryDir dir;
     const QStringList posters = makePosters(dir.path(), 40);
 
@@ -94,7 +115,18 @@ int main(int argc, char** argv) {
     ApiResult answer;
     answer.code = 200;
     answer.data = category ? categoryData(posters) : discoverData(posters);
-    if (category) {
+    if (rank) {
+        auto controller = std::make_unique<RankController>(nullptr);
+        controller->setRequest([posters](int page, int pageSize, int) -> QCoro::Task<ApiResult> {
+            ApiResult r;
+            r.code = 200;
+            r.data = rankPage(posters, page, pageSize);
+            co_return r;
+        });
+        RankController& c = Registry::put(std::move(controller));
+        c.onInit();
+        CrashGuard::spawn([&c]() -> QCoro::Task<> { co_await c.init(101); });
+    } else if (category) {
         auto controller = std::make_unique<CategoryController>(nullptr);
         controller->setSelectedPid([] { return std::optional<int>(1); });
         controller->setRequest([answer](std::optional<int>) -> QCoro::Task<ApiResult> { co_return answer; });
@@ -109,8 +141,9 @@ int main(int argc, char** argv) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1400, 864);
-    view.setSource(QUrl(category ? QStringLiteral("qrc:/qt/qml/Velmoro/pages/category/CategoryPage.qml")
-                                 : QStringLiteral("qrc:/qt/qml/Velmoro/pages/discover/DiscoverPage.qml")));
+    view.setSource(QUrl(rank       ? QStringLiteral("qrc:/qt/qml/Velmoro/pages/rank/RankPage.qml")
+                        : category ? QStringLiteral("qrc:/qt/qml/Velmoro/pages/category/CategoryPage.qml")
+                                   : QStringLiteral("qrc:/qt/qml/Velmoro/pages/discover/DiscoverPage.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto& e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;
@@ -127,7 +160,9 @@ int main(int argc, char** argv) {
     QQuickItem* flick = nullptr;
     QTimer::singleShot(1500, [&] {
         for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>())
-            if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > view.height()) {
+            if (item->inherits("QQuickFlickable")
+                && (rank ? item->objectName() == QLatin1String("rankGrid")
+                         : item->property("contentHeight").toDouble() > view.height())) {
                 flick = item;
                 break;
             }
@@ -142,12 +177,14 @@ int main(int argc, char** argv) {
         const double maxY = flick->property("contentHeight").toDouble() - flick->height();
         const double y = flick->property("contentY").toDouble() + 12;
         flick->setProperty("contentY", std::min(y, maxY));
-        if (y >= maxY) {
+        // A ranking ends only once every entry has come in.
+        if (y >= maxY && (!rank || RankController::to().itemsModel()->rowCount() >= kRankEntries)) {
             step.stop();
             std::sort(frames.begin(), frames.end());
             auto pct = [&](double p) { return frames.isEmpty() ? 0.0 : frames[int(p * (frames.size() - 1))]; };
             std::printf("%s: %lld frames, median %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms, content %.0f px\n",
-                        category ? "category (30 shelves)" : "discover (20 modules)", static_cast<long long>(frames.size()),
+                        rank ? "rank (200 entries)" : category ? "category (30 shelves)" : "discover (20 modules)",
+                        static_cast<long long>(frames.size()),
                         pct(0.5), pct(0.95), pct(0.99), frames.isEmpty() ? 0.0 : frames.last(),
                         flick->property("contentHeight").toDouble());
             app.quit();

@@ -58,7 +58,8 @@ Item {
         HoverHandler {
             onHoveredChanged: hovered ? RankController.enterPreview(entry.index) : RankController.leavePreview(entry.index)
         }
-        Component.onDestruction: RankController.leavePreview(entry.index)
+        // At shutdown the controller may be gone before the delegates.
+        Component.onDestruction: if (RankController) RankController.leavePreview(entry.index)
     }
 
     Column {
