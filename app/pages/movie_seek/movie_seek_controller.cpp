@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace velmoro {
 
@@ -83,14 +84,11 @@ QCoro::Task<> MovieSeekController::onSubmit() {
     const int otherId = m_selectedType ? m_selectedType->tId.value_or(0) : 0;
     const Effects effects = m_effects; // the toasts outlive a page closed meanwhile
     effects.showSpinner();
-    ApiResult result;
-    try {
-        QCoro::Task<ApiResult> request = effects.submit(content, otherId);
-        result = co_await std::move(request);
-    } catch (...) {
-        effects.hideSpinner();
-        throw;
-    }
+    // Hidden however the request ends. No co_await inside try: GCC 12 corrupts the frame there.
+    auto hide = qScopeGuard([hideSpinner = effects.hideSpinner] { hideSpinner(); });
+    QCoro::Task<ApiResult> request = effects.submit(content, otherId);
+    const ApiResult result = co_await std::move(request);
+    hide.dismiss();
     effects.hideSpinner();
     if (result.ok()) {
         effects.successToast(trText(QStringLiteral("提交成功")));

@@ -7,6 +7,7 @@
 #include "pages/root/root_controller.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QPointer>
 
 namespace velmoro {
@@ -64,13 +65,11 @@ QCoro::Task<> RankController::init(std::optional<int> id) {
     initRefresh(kPageSize);
     setLoading(true);
     const QPointer<RankController> self(this);
-    try {
-        co_await onRefresh();
-    } catch (...) {
-        if (self) setLoading(false);
-        throw;
-    }
-    if (self) setLoading(false);
+    // However the refresh ends. No co_await inside try: GCC 12 corrupts the frame there.
+    const auto done = qScopeGuard([self] {
+        if (self) self->setLoading(false);
+    });
+    co_await onRefresh();
 }
 
 void RankController::fetchData() {

@@ -5,6 +5,7 @@
 #include "pages/root/root_controller.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QJSValue>
 #include <QPointer>
 #include <QRegularExpression>
@@ -121,17 +122,11 @@ QCoro::Task<> SearchResultController::fetchSearchResult() {
     conditions.tid = chosen("column");
     conditions.sort = chosen("sort");
     const int page = m_currentPage;
-    const std::function<void()> hide = m_effects.hideSpinner;
     m_effects.showSpinner();
-    ApiResult result;
-    try {
-        QCoro::Task<ApiResult> request = m_effects.search(conditions, page);
-        result = co_await std::move(request);
-    } catch (...) {
-        hide();
-        throw;
-    }
-    hide();
+    // Hidden however the request ends. No co_await inside try: GCC 12 corrupts the frame there.
+    const auto spinner = qScopeGuard([hide = m_effects.hideSpinner] { hide(); });
+    QCoro::Task<ApiResult> request = m_effects.search(conditions, page);
+    const ApiResult result = co_await std::move(request);
     if (!self || generation != m_generation) co_return;
     if (result.ok()) {
         setSearchResult(SearchResult::fromJson(result.dataJson()));
@@ -149,22 +144,10 @@ QCoro::Task<> SearchResultController::fetchMoreResult() {
     const int page = m_currentPage;
     const bool premium = isPremium();
     const QJsonValue pid(m_pid), showId(m_showId), showPid(m_showPid);
-    const std::function<void()> hide = m_effects.hideSpinner;
     m_effects.showSpinner();
-    ApiResult result;
-    try {
-        if (premium) {
-            QCoro::Task<ApiResult> request = m_effects.choiceList(pid, page);
-            result = co_await std::move(request);
-        } else {
-            QCoro::Task<ApiResult> request = m_effects.moduleList(showId, showPid, page);
-            result = co_await std::move(request);
-        }
-    } catch (...) {
-        hide();
-        throw;
-    }
-    hide();
+    const auto spinner = qScopeGuard([hide = m_effects.hideSpinner] { hide(); });
+    QCoro::Task<ApiResult> request = premium ? m_effects.choiceList(pid, page) : m_effects.moduleList(showId, showPid, page);
+    const ApiResult result = co_await std::move(request);
     if (!self || generation != m_generation) co_return;
     if (result.ok()) setSearchResult(SearchResult::fromJson(result.dataJson()));
     else qCDebug(lcSearch) << "more list failed:" << result.code << result.msg;
