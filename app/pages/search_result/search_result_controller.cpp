@@ -123,8 +123,11 @@ QCoro::Task<> SearchResultController::fetchSearchResult() {
     conditions.sort = chosen("sort");
     const int page = m_currentPage;
     m_effects.showSpinner();
-    // Hidden however the request ends. No co_await inside try: GCC 12 corrupts the frame there.
-    const auto spinner = qScopeGuard([hide = m_effects.hideSpinner] { hide(); });
+    // Hidden however the request ends, while the controller (and its effects' owners) lives.
+    // No co_await inside try: GCC 12 corrupts the frame there.
+    const auto spinner = qScopeGuard([self, hide = m_effects.hideSpinner] {
+        if (self) hide();
+    });
     QCoro::Task<ApiResult> request = m_effects.search(conditions, page);
     const ApiResult result = co_await std::move(request);
     if (!self || generation != m_generation) co_return;
@@ -145,7 +148,9 @@ QCoro::Task<> SearchResultController::fetchMoreResult() {
     const bool premium = isPremium();
     const QJsonValue pid(m_pid), showId(m_showId), showPid(m_showPid);
     m_effects.showSpinner();
-    const auto spinner = qScopeGuard([hide = m_effects.hideSpinner] { hide(); });
+    const auto spinner = qScopeGuard([self, hide = m_effects.hideSpinner] {
+        if (self) hide();
+    });
     QCoro::Task<ApiResult> request = premium ? m_effects.choiceList(pid, page) : m_effects.moduleList(showId, showPid, page);
     const ApiResult result = co_await std::move(request);
     if (!self || generation != m_generation) co_return;
