@@ -84,7 +84,7 @@ QCoro::Task<> MovieSeekController::onSubmit() {
     const int otherId = m_selectedType ? m_selectedType->tId.value_or(0) : 0;
     const Effects effects = m_effects; // the toasts outlive a page closed meanwhile
     effects.showSpinner();
-    // Hidden however the request ends. No co_await inside try: GCC 12 corrupts the frame there.
+    // Hidden however the request ends.
     auto hide = qScopeGuard([hideSpinner = effects.hideSpinner] { hideSpinner(); });
     QCoro::Task<ApiResult> request = effects.submit(content, otherId);
     const ApiResult result = co_await std::move(request);

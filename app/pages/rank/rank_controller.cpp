@@ -65,7 +65,7 @@ QCoro::Task<> RankController::init(std::optional<int> id) {
     initRefresh(kPageSize);
     setLoading(true);
     const QPointer<RankController> self(this);
-    // However the refresh ends. No co_await inside try: GCC 12 corrupts the frame there.
+    // However the refresh ends.
     const auto done = qScopeGuard([self] {
         if (self) self->setLoading(false);
     });

@@ -123,8 +123,8 @@ QCoro::Task<> SearchResultController::fetchSearchResult() {
     conditions.sort = chosen("sort");
     const int page = m_currentPage;
     m_effects.showSpinner();
-    // Hidden however the request ends, while the controller (and its effects' owners) lives.
-    // No co_await inside try: GCC 12 corrupts the frame there.
+    // Hidden however the request ends, but only while the controller (and whoever gave it its
+    // effects) lives: an answer can come after both are gone.
     const auto spinner = qScopeGuard([self, hide = m_effects.hideSpinner] {
         if (self) hide();
     });
