@@ -55,6 +55,9 @@ Item {
     }
     MouseArea { anchors.fill: parent; z: 19; visible: Loading.blocking; hoverEnabled: true }
 
+    // Over everything else: the window's edges resize it.
+    WindowEdges { z: 30 }
+
     // Confirm dialog of AlertUtils: not closed by a click outside.
     Rectangle {
         objectName: "alertDialog"

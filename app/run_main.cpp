@@ -8,6 +8,8 @@
 #include "global.h"
 #include "my_app.h"
 #include "platform/image_cache.h"
+#include "platform/media_session.h"
+#include "platform/mpris.h"
 #include "platform/tls.h"
 
 #include <QGuiApplication>
@@ -26,6 +28,8 @@ int runMain(QGuiApplication& app, QQuickView& mainWindow) {
         co_await Global::init();
         MyApp::start(mainWindow);
     });
+    // Media keys and desktop widgets; nothing when no session bus answers.
+    const std::unique_ptr<Mpris> mpris = Mpris::startOnSessionBus(MediaSession::instance());
     const int code = app.exec();
     CrashGuard::run([] { Registry::clear(); });
     return code;

@@ -6,6 +6,7 @@
 #include "run_main.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QQuickView>
 #include <QSurfaceFormat>
 #include <clocale>
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     // Video textures are shared between the players' contexts and Qt Quick's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     velmoro::GuardedApplication app(argc, argv);
+    // Desktops match the window to the installed entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.velmoro.Media"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/io.velmoro.Media.svg")));
     std::setlocale(LC_NUMERIC, "C");
     velmoro::Rendering::choose();
 

@@ -8,6 +8,7 @@ WindowManager::WindowManager(QWindow* window, QObject* parent)
     if (!window) return;
     connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         Q_EMIT fullScreenChanged(state == Qt::WindowFullScreen);
+        Q_EMIT windowStateChanged();
     });
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
         if (visibility == QWindow::Minimized || visibility == QWindow::Hidden) Q_EMIT wentToBackground();
@@ -56,9 +57,9 @@ void WindowManager::restore() {
     if (m_window) m_window->showNormal();
 }
 
-bool WindowManager::isMaximised() const { return m_window && m_window->windowState() == Qt::WindowMaximized; }
+bool WindowManager::isMaximised() const { return m_window && m_window->windowStates().testFlag(Qt::WindowMaximized); }
 
-bool WindowManager::isFullScreen() const { return m_window && m_window->windowState() == Qt::WindowFullScreen; }
+bool WindowManager::isFullScreen() const { return m_window && m_window->windowStates().testFlag(Qt::WindowFullScreen); }
 
 void WindowManager::setFullScreen(bool on) {
     if (!m_window) return;
@@ -71,5 +72,16 @@ void WindowManager::close() {
 }
 
 bool WindowManager::startSystemMove() { return m_window && m_window->startSystemMove(); }
+
+bool WindowManager::startSystemResize(Qt::Edges edges) {
+    if (!m_window || edges == Qt::Edges() || isMaximised() || isFullScreen()) return false;
+    return m_window->startSystemResize(edges);
+}
+
+void WindowManager::toggleMaximised() {
+    if (!m_window || isFullScreen()) return;
+    if (isMaximised()) restore();
+    else maximise();
+}
 
 } // namespace velmoro

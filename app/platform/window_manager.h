@@ -33,6 +33,10 @@ public:
     void setFullScreen(bool on);
     void close();
     bool startSystemMove();
+    // A press on an edge or corner of the frameless window hands the resize to the window manager.
+    bool startSystemResize(Qt::Edges edges);
+    // A double click on the tool bar: maximised <-> the size before.
+    void toggleMaximised();
 
 Q_SIGNALS:
     void fullScreenChanged(bool fullScreen);
@@ -40,6 +44,7 @@ Q_SIGNALS:
     // the focus is not that: a viewer may watch while typing in another window.
     void wentToBackground();
     void resized(QSize size);
+    void windowStateChanged();
 
 private:
     QPointer<QWindow> m_window;

@@ -3,6 +3,8 @@
 // libmpv); mpv runs as a child process. For each state: CPU over a window (% of one core),
 // resident memory, frames the window presented, and the animations still running.
 // Usage: bench_rest [seconds per state, default 10] [settle seconds after start, default 25]
+//        bench_rest viewing [minutes of content, default 60]: episodes one after another at 4x,
+//        resident memory each minute (growth from one episode to the next and over the hour).
 // Needs the local service (scripts/run's ports), a display, and mpv for the reference rows.
 // The client draws as it would on this machine (software renderer on a software OpenGL);
 // VELMORO_RENDERING=opengl or =software forces a path (mpv then draws with --vo=gpu or --vo=x11).
@@ -119,6 +121,72 @@ Sample mpvAlone(const QString& clip, QSize size, bool paused, bool software, int
     p.waitForFinished();
     return s;
 }
+
+// Episodes one after another at 4x (the page's own next-episode; another title after a last
+// episode) until `minutes` of content have played; resident memory each wall minute.
+int viewing(const QStringList& ids, int minutes) {
+    auto& root = RootController::to();
+    const qint64 self = getpid();
+    int title = 0;
+    auto openTitle = [&] {
+        root.selectVideoPlayer(QVariantMap{{"id", ids.at(title % ids.size())}, {"entrance", QStringLiteral("bench")}});
+        ++title;
+    };
+    openTitle();
+    QElapsedTimer wall;
+    wall.start();
+    double contentMs = 0;
+    qint64 lastPosition = -1;
+    int episodes = 0;
+    int lastPlayUrl = -1;
+    qint64 completedSince = -1;
+    qint64 nextSample = 0;
+    QList<qint64> perMinute;
+    std::printf("wall min  content min  episodes  RSS MB\n");
+    while (contentMs < minutes * 60000.0) {
+        spin(250);
+        if (!VideoPlayerController::isRegistered() || !VideoPlayerController::to().player()) continue;
+        auto& vc = VideoPlayerController::to();
+        Player* player = vc.player();
+        if (vc.currentPlayUrlIdValue() != lastPlayUrl) {
+            lastPlayUrl = vc.currentPlayUrlIdValue();
+            ++episodes;
+            lastPosition = -1;
+        }
+        if (player->playing() && player->rate() != 4.0) player->setRate(4.0);
+        const qint64 position = player->position();
+        if (lastPosition >= 0 && position > lastPosition && position - lastPosition < 10000)
+            contentMs += position - lastPosition;
+        lastPosition = position;
+        // The page moves on by itself after an episode; after the last one another title starts.
+        if (player->completed()) {
+            if (completedSince < 0) completedSince = wall.elapsed();
+            else if (wall.elapsed() - completedSince > 3000) {
+                completedSince = -1;
+                if (vc.isLastEpisode()) openTitle();
+                else vc.playNext();
+            }
+        } else {
+            completedSince = -1;
+        }
+        if (wall.elapsed() >= nextSample) {
+            perMinute << rssMbOf(self);
+            std::printf("%8lld  %11.1f  %8d  %6lld\n", static_cast<long long>(wall.elapsed() / 60000), contentMs / 60000,
+                        episodes, static_cast<long long>(perMinute.last()));
+            std::fflush(stdout);
+            nextSample += 60000;
+        }
+    }
+    const qint64 first = perMinute.value(1, perMinute.value(0));
+    const qint64 last = rssMbOf(self);
+    std::printf("%d episodes, %.0f min of content in %.1f wall min; RSS first minute %lld MB, at the end %lld MB (%+.1f %%)\n",
+                episodes, contentMs / 60000, wall.elapsed() / 60000.0, static_cast<long long>(first),
+                static_cast<long long>(last), first > 0 ? (last - first) * 100.0 / first : 0.0);
+    root.selectDiscover();
+    spin(300);
+    Registry::clear();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,8 +195,9 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("Velmoro"));
     app.setApplicationName(QStringLiteral("Velmoro_Media"));
     std::setlocale(LC_NUMERIC, "C");
-    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
-    const int settle = argc > 2 ? std::max(1, atoi(argv[2])) : 25;
+    const bool viewingMode = argc > 1 && qstrcmp(argv[1], "viewing") == 0;
+    const int seconds = argc > 1 && !viewingMode ? std::max(2, atoi(argv[1])) : 10;
+    const int settle = argc > 2 && !viewingMode ? std::max(1, atoi(argv[2])) : 25;
     const bool software = Rendering::choose();
 
     QQuickView window;
@@ -153,6 +222,11 @@ int main(int argc, char** argv) {
     sinceStart.start();
     while (!started) spin(50);
     const qint64 self = getpid();
+    if (viewingMode) {
+        std::printf("%s path, viewing at 4x, Xvfb\n", software ? "software" : "OpenGL");
+        if (ids.isEmpty()) return 1;
+        return viewing(ids, argc > 2 ? std::max(1, atoi(argv[2])) : 60);
+    }
     std::printf("%s path, %d s per state, Xvfb\n", software ? "software" : "OpenGL", seconds);
 
     spin(std::max<qint64>(0, settle * 1000 - sinceStart.elapsed()));

@@ -1,5 +1,5 @@
 // The list model behind the pages' lists: its roles are the row type's properties, and it tells
-// a view about a new list only when the rows differ.
+// a view about a new list only when the rows differ, and about a next page as inserted rows.
 #include "common/widgets/gadget_list_model.h"
 #include "support/test_support.h"
 
@@ -46,30 +46,44 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(2), roles.key("name")).isValid());
     }
 
+    // A next page is inserted after the rows the view already shows (a reset would send the
+    // view back to its top while the viewer scrolls on).
     void newRowsReachTheView_data() {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<bool>("reset");
-        QTest::addColumn<bool>("countChanged");
-        QTest::newRow("the same rows") << QStringList{"a", "b"} << QStringList{"a", "b"} << false << false;
-        QTest::newRow("one row differs") << QStringList{"a", "b"} << QStringList{"a", "c"} << true << false;
-        QTest::newRow("a row more") << QStringList{"a"} << QStringList{"a", "b"} << true << true;
-        QTest::newRow("emptied") << QStringList{"a"} << QStringList{} << true << true;
-        QTest::newRow("empty again") << QStringList{} << QStringList{} << false << false;
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("the same rows") << QStringList{"a", "b"} << QStringList{"a", "b"} << false << 0 << 0;
+        QTest::newRow("one row differs") << QStringList{"a", "b"} << QStringList{"a", "c"} << true << 0 << 0;
+        QTest::newRow("a row more") << QStringList{"a"} << QStringList{"a", "b"} << false << 1 << 0;
+        QTest::newRow("a page more") << QStringList{"a", "b"} << QStringList{"a", "b", "c", "d"} << false << 2 << 0;
+        QTest::newRow("cut at the end") << QStringList{"a", "b", "c"} << QStringList{"a"} << false << 0 << 2;
+        QTest::newRow("longer, first row differs") << QStringList{"a"} << QStringList{"x", "a"} << true << 0 << 0;
+        QTest::newRow("filled from empty") << QStringList{} << QStringList{"a"} << true << 0 << 0;
+        QTest::newRow("emptied") << QStringList{"a"} << QStringList{} << true << 0 << 0;
+        QTest::newRow("empty again") << QStringList{} << QStringList{} << false << 0 << 0;
     }
     void newRowsReachTheView() {
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
         QFETCH(bool, reset);
-        QFETCH(bool, countChanged);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
         GadgetListModel<Row> model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rows(before));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy counts(&model, &GadgetListModelBase::countChanged);
         model.setRows(rows(after));
         QCOMPARE(resets.count(), reset ? 1 : 0);
-        QCOMPARE(counts.count(), countChanged ? 1 : 0);
+        QCOMPARE(inserts.count(), inserted ? 1 : 0);
+        if (inserted) QCOMPARE(inserts.at(0).at(2).toInt() - inserts.at(0).at(1).toInt() + 1, inserted);
+        QCOMPARE(removes.count(), removed ? 1 : 0);
+        if (removed) QCOMPARE(removes.at(0).at(2).toInt() - removes.at(0).at(1).toInt() + 1, removed);
+        QCOMPARE(counts.count(), before.size() != after.size() ? 1 : 0);
         QCOMPARE(model.count(), after.size());
         QCOMPARE(model.rows(), rows(after));
     }

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 
 namespace velmoro {
 
@@ -40,15 +41,31 @@ public:
 
     const QList<T>& rows() const { return m_rows; }
 
-    // The same rows again change nothing; other rows replace the list (the view builds its
-    // delegates again).
+    // The same rows again change nothing. Rows added after the present ones (the next page of a
+    // list) are inserted and rows cut from the end removed, so the view keeps its delegates and
+    // its scroll position; any other change replaces the list (the view builds its delegates
+    // again and starts at the top).
     void setRows(QList<T> rows) {
         if (rows == m_rows) return;
-        const bool countChanges = rows.size() != m_rows.size();
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        if (countChanges) Q_EMIT countChanged();
+        const qsizetype before = m_rows.size();
+        const qsizetype after = rows.size();
+        const qsizetype common = std::min(before, after);
+        if (common > 0 && std::equal(m_rows.cbegin(), m_rows.cbegin() + common, rows.cbegin())) {
+            if (after > before) {
+                beginInsertRows({}, static_cast<int>(before), static_cast<int>(after - 1));
+                m_rows = std::move(rows);
+                endInsertRows();
+            } else {
+                beginRemoveRows({}, static_cast<int>(after), static_cast<int>(before - 1));
+                m_rows = std::move(rows);
+                endRemoveRows();
+            }
+        } else {
+            beginResetModel();
+            m_rows = std::move(rows);
+            endResetModel();
+        }
+        if (before != after) Q_EMIT countChanged();
     }
 
 private:

@@ -14,6 +14,8 @@
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
+#include "engine/player.h"
+#include "platform/media_session.h"
 
 #include <QPointer>
 
@@ -50,6 +52,48 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
     hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
     root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
+}
+
+void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session) {
+    const void* owner = &player;
+    QPointer<VideoPlayerController> self(&player);
+    auto nowPlaying = [self]() {
+        NowPlaying now;
+        if (!self || self->vodId().isEmpty()) return now;
+        const int index = self->currentIndex();
+        const QString episode = index >= 0 ? self->episodes()->nameAt(index) : QString();
+        const std::optional<VideoInfo>& info = self->videoInfo();
+        const QString name = info && info->vodInfo ? info->vodInfo->vodName.value_or(QString()) : QString();
+        now.trackId = self->vodId() + u'/' + QString::number(self->currentPlayUrlIdValue());
+        now.title = episode.isEmpty() ? name : name + u' ' + episode;
+        now.artUrl = info && info->vodInfo ? info->vodInfo->pic.value_or(QString()) : QString();
+        now.lengthMs = self->player() ? self->player()->duration() : 0;
+        return now;
+    };
+    auto follow = [&root, &session, self, owner, nowPlaying] {
+        const bool shown = root.pageIndex() == RootPageIndex::VideoPlayer ||
+                           (root.pipMode() && root.pipSource() == PipSource::VideoPlayer);
+        if (!self || !shown) {
+            session.clearSource(owner);
+            return;
+        }
+        if (session.player() != self->player()) {
+            session.setSource(owner, self->player(),
+                              {.next = [self] { if (self) self->playNext(); },
+                               .previous = [self] { if (self) self->playPrevious(); },
+                               .canNext = [self] { return self && !self->vodId().isEmpty() && !self->isLastEpisode(); },
+                               .canPrevious = [self] { return self && self->currentIndex() > 0; }});
+        }
+        session.setNowPlaying(owner, nowPlaying());
+    };
+    QObject::connect(&root, &RootController::pageIndexChanged, &session, follow);
+    QObject::connect(&root, &RootController::pipModeChanged, &session, follow);
+    QObject::connect(&root, &RootController::pipSourceChanged, &session, follow);
+    QObject::connect(&player, &VideoPlayerController::videoInfoChanged, &session, follow);
+    QObject::connect(&player, &VideoPlayerController::currentPlayUrlIdChanged, &session, follow);
+    if (Player* engine = player.player()) QObject::connect(engine, &Player::durationChanged, &session, follow);
+    QObject::connect(&player, &QObject::destroyed, &session, [&session, owner] { session.clearSource(owner); });
+    follow();
 }
 
 void RootPageSetup::connectCategory(SideBarController& sideBar, CategoryController& category) {
@@ -129,7 +173,10 @@ void RootPageSetup::beforeBuild() {
         connectCategory(root, SideBarController::to(), Registry::put(std::make_unique<CategoryController>(nullptr)));
     }
     if (!VideoPlayerController::isRegistered()) {
-        connectVideoPlayer(root, Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory())));
+        VideoPlayerController& player =
+            Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory()));
+        connectVideoPlayer(root, player);
+        connectMediaSession(root, player, MediaSession::instance());
     }
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));

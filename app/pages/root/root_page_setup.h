@@ -10,6 +10,8 @@ class VideoPlayerController;
 
 // Registers the root page's controllers before the page is built and starts their ready work
 // once it is shown.
+class MediaSession;
+
 class RootPageSetup {
 public:
     static void beforeBuild();
@@ -19,6 +21,9 @@ public:
     static void connectSession(UserStore& users, RootController& root);
     // What the root navigation may do with the video page: its arguments, reset, focus, state.
     static void connectVideoPlayer(RootController& root, VideoPlayerController& player);
+    // The desktop's media keys and widgets control the long video while its page or its
+    // picture-in-picture window shows it.
+    static void connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session);
     // The channel page loads once built and follows the side bar's selection from then on.
     static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
     static void connectCategory(SideBarController& sideBar, CategoryController& category);

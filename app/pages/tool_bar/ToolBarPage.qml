@@ -16,7 +16,10 @@ Item {
         target: null
         onActiveChanged: if (active) ToolBarController.startWindowDrag()
     }
-    TapHandler { onTapped: bar.forceActiveFocus() } // a click outside the field drops its focus
+    TapHandler {
+        onTapped: bar.forceActiveFocus() // a click outside the field drops its focus
+        onDoubleTapped: WindowFrame.toggleMaximised()
+    }
 
     Image {
         id: logo
