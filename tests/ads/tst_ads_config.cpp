@@ -2,6 +2,7 @@
 // its loose forms, which ad comes next, per-user caps on disk, preloading and clicks.
 
 #include "common/models/ad.h"
+#include "common/models/vod_json.h"
 #include "common/services/ad_config_service.h"
 #include "common/services/storage_service.h"
 #include "common/utils/play_ad_rotation_logic.h"

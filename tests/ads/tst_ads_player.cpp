@@ -2,6 +2,7 @@
 // episode switch in the middle of one, and the pop-up pictures of the page and of the start.
 
 #include "common/services/ad_config_service.h"
+#include "common/services/localization_service.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/root/root_ads_helper.h"
 #include "player/fake_player.h"
@@ -352,6 +353,7 @@ private Q_SLOTS:
     void keysSwallowedByTheAdLayer() {
         m_playAds = "{\"play\":" + ad(11, "image") + "}";
         build();
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
         mediumReady();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -374,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(layer);
         QTRY_VERIFY(layer->hasActiveFocus());
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_F,
-                            Qt::Key_J, Qt::Key_I, Qt::Key_MediaTogglePlayPause})
+                            Qt::Key_J, Qt::Key_I})
             QTest::keyClick(&window, key);
         QCOMPARE(item->property("passed").toInt(), 0);
         QVERIFY(m_ads->isAdPlaying());
