@@ -146,6 +146,9 @@ Item {
         }
     }
 
+    // The ad dialog (activity ads at start, pop-up ads of a player page).
+    AdAlert {}
+
     // Modal: swallows input while visible.
     Rectangle {
         objectName: "globalLoading"

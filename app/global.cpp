@@ -3,6 +3,7 @@
 #include "common/apis/auth_interceptor.h"
 #include "common/apis/domain_pool.h"
 #include "common/routers/app_pages.h"
+#include "common/services/ad_config_service.h"
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
@@ -45,12 +46,12 @@ template <class T> QCoro::Task<> putService() {
 }
 } // namespace
 
-// Later services take their places in between: AdConfigService after ConfigService,
-// VersionCheckService and CrossPlatformUpdater after SensorEventService.
+// Later services take their places in between: VersionCheckService and CrossPlatformUpdater after SensorEventService.
 const QStringList& Global::serviceOrder() {
     static const QStringList order{
         QStringLiteral("velmoro::StorageService"),     QStringLiteral("velmoro::CrashReporterService"),
-        QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::LocalizationService"),
+        QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::AdConfigService"),
+        QStringLiteral("velmoro::LocalizationService"),
         QStringLiteral("velmoro::SensorEventService"), QStringLiteral("velmoro::HistoryService"),
         QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::CustomVideoConfigService"),
         QStringLiteral("velmoro::FullscreenService"),  QStringLiteral("velmoro::UlogService"),
@@ -120,6 +121,8 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<CrashReporterService>();
     connectCrashReporter();
     co_await putService<ConfigService>();
+    // Its four requests find the host pool still empty: they go to the fallback host.
+    co_await putService<AdConfigService>();
     co_await putService<LocalizationService>();
     co_await putService<SensorEventService>();
     co_await putService<HistoryService>();
@@ -153,6 +156,10 @@ void Global::connectSession(UserStore& users) {
     });
     users.addTokenChangedStep([]() -> QCoro::Task<> {
         if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
+    });
+    // What the service sends depends on the account (ad-free time): another token, other ads.
+    users.addTokenChangedStep([]() -> QCoro::Task<> {
+        if (AdConfigService* ads = Registry::find<AdConfigService>()) co_await ads->reloadConfig();
     });
 }
 

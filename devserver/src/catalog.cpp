@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include "../../app/common/models/ad_wire.h"
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -1092,9 +1094,15 @@ Json Catalog::historyVodSummary(const Title& t) const
 // ---- ads and configuration ----
 
 namespace {
-// Wire numbers of the jump and media kinds, as agreed with the client.
-enum Jump : int { kJumpNone = 0, kJumpWeb = 1, kJumpVod = 2, kJumpHistory = 3, kJumpInvite = 4, kJumpAbout = 5 };
-enum Media : int { kMediaVideo = 1, kMediaImage = 2 };
+// Wire numbers of the jump and media kinds: the client's own table.
+using velmoro::adwire::kJumpAbout;
+using velmoro::adwire::kJumpHistory;
+using velmoro::adwire::kJumpInvite;
+using velmoro::adwire::kJumpNone;
+using velmoro::adwire::kJumpVod;
+using velmoro::adwire::kJumpWeb;
+using velmoro::adwire::kMediaImage;
+using velmoro::adwire::kMediaVideo;
 } // namespace
 
 Json Catalog::playAds() const

@@ -5,6 +5,7 @@
 #include "apis/https_test_server.h"
 #include "common/apis/api_provider.h"
 #include "common/apis/domain_pool.h"
+#include "common/services/ad_config_service.h"
 #include "common/services/config_service.h"
 #include "common/services/custom_video_config_service.h"
 #include "common/services/history_service.h"
@@ -231,6 +232,21 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes&) { Registry::remove<ConfigService>(); },
               [](TestLifetimes& t) { QCOMPARE(t.m_exits, QStringList()); }}},
+            {"AdConfigService loading",
+             {{"/Pc/Ad/playAdInfo"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/Ad/playAdInfo",
+                                     test::HttpResponse::json(envelope("{\"play\":{\"id\":1,\"vod_url\":\"https://m/a.mp4\",\"count_down_time\":5}}")));
+                  auto ads = std::make_unique<AdConfigService>(nullptr);
+                  AdConfigService::Environment env;
+                  env.makePlayer = [] { return std::make_unique<test::FakePlayer>(); };
+                  env.preloadImage = [](const QString&) {};
+                  ads->setEnvironment(std::move(env));
+                  AdConfigService& s = Registry::put(std::move(ads));
+                  CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.init(); });
+              },
+              [](TestLifetimes&) { Registry::remove<AdConfigService>(); },
+              [](TestLifetimes&) { QCOMPARE(StorageService::to().getString(StorageKeys::adShowCounts), QString()); }}},
             {"ConfigService locating",
              {{"/ip/location"},
               [](TestLifetimes& t) {

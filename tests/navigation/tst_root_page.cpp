@@ -15,6 +15,7 @@
 #include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
+#include "support/ad_service_fixture.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
@@ -100,6 +101,7 @@ private Q_SLOTS:
         Registry::put<StorageService>(std::move(storage));
         test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
         Registry::put(std::make_unique<FullscreenService>(nullptr));
+        test::putQuietAdConfigService();
 
         Registry::put(std::make_unique<RootController>(nullptr)).onInit();
         auto& sideBar = Registry::put(std::make_unique<SideBarController>(nullptr));

@@ -8,6 +8,7 @@
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
 #include "pages/video_player/video_player_controller.h"
+#include "support/ad_service_fixture.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
@@ -105,6 +106,7 @@ private slots:
         test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
         Registry::put(std::make_unique<RootController>(nullptr));
         Registry::put(std::make_unique<FullscreenService>(nullptr));
+        test::putQuietAdConfigService();
         auto& c = Registry::put(std::make_unique<VideoPlayerController>([this] {
             auto p = std::make_unique<test::FakePlayer>();
             p->nextDuration = 600000;

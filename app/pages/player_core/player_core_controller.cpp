@@ -77,7 +77,10 @@ PlayerCoreController::~PlayerCoreController() {
 void PlayerCoreController::setAdHooks(std::unique_ptr<PlayerAdHooks> hooks) {
     if (!hooks) hooks = std::make_unique<PlayerAdHooks>();
     m_ads = std::move(hooks);
+    QQmlEngine::setObjectOwnership(m_ads.get(), QQmlEngine::CppOwnership);
     connect(m_ads.get(), &PlayerAdHooks::adStateChanged, this, &PlayerCoreController::adStateChanged);
+    m_ads->attach({.mainPlayer = [this] { return player(); },
+                   .requestControlsFocus = [this] { requestVideoControlsFocus(); }});
     emit adStateChanged();
 }
 
@@ -479,7 +482,10 @@ void PlayerCoreController::selectRate(const QString& rate) {
     });
 }
 
-void PlayerCoreController::playOrPause() { player()->playOrPause(); }
+void PlayerCoreController::playOrPause() {
+    if (m_ads->playOrPause()) return; // the ad's own player took it
+    player()->playOrPause();
+}
 
 void PlayerCoreController::seekTo(qint64 ms) {
     m_session.seekTo(ms);

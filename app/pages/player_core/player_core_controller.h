@@ -62,6 +62,7 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(velmoro::PlayerSkip* skip READ skip CONSTANT)
     Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
     Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
+    Q_PROPERTY(velmoro::PlayerAdHooks* ads READ ads NOTIFY adStateChanged)
 public:
     using PlayerFactory = PlaybackSession::PlayerFactory;
     // What the controller reaches outside itself; every member has a working default.
@@ -162,6 +163,7 @@ public:
     bool isLastEpisode() const;
 
     bool isAdPlaying() const { return m_ads->isAdPlaying(); }
+    PlayerAdHooks* ads() const { return m_ads.get(); }
 
 Q_SIGNALS:
     void loadingChanged();

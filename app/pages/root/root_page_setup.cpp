@@ -1,5 +1,6 @@
 #include "pages/root/root_page_setup.h"
 
+#include "common/services/ad_config_service.h"
 #include "common/services/config_service.h"
 #include "common/services/crash_reporter_service.h"
 #include "common/services/history_service.h"
@@ -8,7 +9,9 @@
 #include "crash_guard.h"
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/player_core/ad_player_core.h"
 #include "pages/rank/rank_controller.h"
+#include "pages/root/root_ads_helper.h"
 #include "pages/root/root_controller.h"
 #include "pages/search_result/search_result_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
@@ -20,6 +23,12 @@
 #include <QPointer>
 
 namespace velmoro {
+namespace {
+// The helper goes with the root controller; the step's frame keeps its own pointer to it.
+QCoro::Task<> showActivityAds(QPointer<RootAdsHelper> helper) {
+    if (helper) co_await helper->scheduleShowActivityAdsOnEnter();
+}
+} // namespace
 
 void RootPageSetup::connectSession(UserStore& users, RootController& root) {
     // The screen steps of a phone user's rejected session: the loading overlay goes before the
@@ -50,7 +59,20 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
     hooks.isPlaying = [self] { return self && self->player()->playing(); };
     hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
-    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    // The page's ads: pop-up pictures on entering it (again when the session changes) while
+    // it shows, and the in-player ads.
+    auto ads = std::make_unique<AdPlayerCoreMixin>();
+    AdPlayerCoreMixin::Environment env;
+    env.pageShown = [rootPtr = QPointer(&root)] { return rootPtr && rootPtr->pageIndex() == RootPageIndex::VideoPlayer; };
+    ads->setEnvironment(std::move(env));
+    QPointer<AdPlayerCoreMixin> adsPtr(ads.get());
+    if (UserStore* users = Registry::find<UserStore>()) {
+        QObject::connect(users, &UserStore::tokenChanged, ads.get(), [adsPtr](const QString& token) {
+            if (adsPtr && !token.isEmpty()) adsPtr->onTokenChanged();
+        });
+    }
+    player.setAdHooks(std::move(ads));
+    hooks.scheduleAdsOnEnter = [adsPtr] { if (adsPtr) adsPtr->scheduleShowPlayAdsOnEnter(); };
     root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
 }
 
@@ -96,6 +118,18 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
     follow();
 }
 
+void RootPageSetup::connectAds(RootController& root) {
+    if (AdConfigService* ads = Registry::find<AdConfigService>()) {
+        const QPointer<RootController> r(&root);
+        ads->setNavigation({
+            .openVideo = [r](const QVariantMap& args) { if (r) r->selectVideoPlayer(args); },
+            .openHistory = [r] { if (r) r->selectAccount(QVariantMap{{QStringLiteral("tab"), QStringLiteral("history")}}); },
+            .openInvite = [r] { if (r) r->selectInvite(); },
+            .openAbout = [r] { if (r) r->selectAbout(); },
+        });
+    }
+}
+
 void RootPageSetup::connectCategory(SideBarController& sideBar, CategoryController& category) {
     QObject::connect(&sideBar, &SideBarController::selectedChannelChanged, &category,
                      &CategoryController::onChannelChanged);
@@ -120,8 +154,9 @@ void RootPageSetup::beforeBuild() {
             .enterApp = []() -> QCoro::Task<> {
                 if (ConfigService* config = Registry::find<ConfigService>()) co_await config->enterApp();
             },
-            .scheduleActivityPopups = {},
+            .scheduleActivityPopups = [helper = QPointer(new RootAdsHelper(&root))] { return showActivityAds(helper); },
         });
+        connectAds(root);
         root.onInit();
         if (UserStore* users = Registry::find<UserStore>()) connectSession(*users, root);
     }

@@ -27,6 +27,8 @@ public:
     // The channel page loads once built and follows the side bar's selection from then on.
     static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
     static void connectCategory(SideBarController& sideBar, CategoryController& category);
+    // Where a click on an ad leads.
+    static void connectAds(RootController& root);
 };
 
 } // namespace velmoro

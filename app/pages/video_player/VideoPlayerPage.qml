@@ -52,9 +52,16 @@ PlayerControllerScope {
                         controller: page.vc
                         visible: !FullscreenService.isVideoFullscreen
                     }
+                    CustomAdControls {
+                        anchors.fill: parent
+                        ads: page.vc.ads
+                        controller: page.vc
+                        visible: page.vc.ads.isAdPlaying && !page.vc.ads.adFullscreenActive
+                    }
                 }
                 ActionRow { Layout.fillWidth: true }
-                Item { Layout.preferredHeight: 20; Layout.fillWidth: true } // the play-page ad slot goes here
+                ADInfoWidget { Layout.fillWidth: true; Layout.preferredHeight: implicitHeight }
+                Item { Layout.preferredHeight: 20; Layout.fillWidth: true }
                 VideoInfoBlock { Layout.fillWidth: true; controller: page.vc }
                 VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc; viewport: scroller }
                 VideoCommentBlock { Layout.fillWidth: true; controller: page.vc }
@@ -64,7 +71,7 @@ PlayerControllerScope {
                 Layout.maximumWidth: page.sideWidth
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
-                Item { Layout.preferredHeight: 0 } // the side ad slot goes here
+                ADSizeBarWidget { Layout.fillWidth: true }
                 VideoRecommendList { Layout.fillWidth: true; controller: page.vc }
             }
         }
@@ -84,6 +91,14 @@ PlayerControllerScope {
         anchors.fill: parent
         z: 1000
         sourceComponent: PlayerVideoView { controller: page.vc; fullscreen: true }
+    }
+    // The ad over the fullscreen video.
+    Loader {
+        active: page.vc.ads.isAdPlaying && page.vc.ads.adFullscreenActive
+        parent: page.Window.window ? page.Window.window.contentItem : page
+        anchors.fill: parent
+        z: 1001
+        sourceComponent: FullscreenAdPage { ads: page.vc.ads; controller: page.vc }
     }
 
     component ActionRow: RowLayout {

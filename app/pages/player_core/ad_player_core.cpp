@@ -1,0 +1,383 @@
+#include "pages/player_core/ad_player_core.h"
+
+#include "common/services/ad_config_service.h"
+#include "common/services/fullscreen_service.h"
+#include "common/services/sensor_event_service.h"
+#include "crash_guard.h"
+#include "engine/player.h"
+#include "engine/video_output.h"
+#include "pages/root/root_controller.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
+#include <stdexcept>
+
+namespace velmoro {
+namespace {
+Q_LOGGING_CATEGORY(lcAdPlayer, "AdPlayerCore")
+}
+
+AdPlayerCoreMixin::AdPlayerCoreMixin(QObject* parent) : PlayerAdHooks(parent) {
+    m_timesAdTimer.setInterval(1000);
+    connect(&m_timesAdTimer, &QTimer::timeout, this, &AdPlayerCoreMixin::checkAndShowTimesAd);
+    setEnvironment({});
+}
+
+AdPlayerCoreMixin::~AdPlayerCoreMixin() { m_timesAdTimer.stop(); }
+
+void AdPlayerCoreMixin::setEnvironment(Environment env) {
+    if (!env.service) env.service = [] { return Registry::find<AdConfigService>(); };
+    if (!env.videoFullscreen) env.videoFullscreen = [] {
+        const FullscreenService* f = Registry::find<FullscreenService>();
+        return f && f->isVideoFullscreen();
+    };
+    if (!env.exitVideoFullscreen) env.exitVideoFullscreen = [] {
+        if (FullscreenService* f = Registry::find<FullscreenService>()) f->exitVideoFullscreen();
+    };
+    if (!env.pageShown) env.pageShown = [] { return true; };
+    if (!env.waitUntilNoDialog) env.waitUntilNoDialog = [](QPointer<QObject> owner) {
+        return AdAlertController::waitUntilNoDialog(std::move(owner));
+    };
+    if (!env.showAdDialog) env.showAdDialog = [](QString image, int countDown) {
+        return AdAlertController::show(std::move(image), countDown);
+    };
+    if (!env.openInvite) env.openInvite = [] {
+        if (RootController::isRegistered()) RootController::to().selectInvite();
+    };
+    if (!env.trackShow) env.trackShow = [](const QString& id, const QString& openType, const QString& label) {
+        CrashGuard::spawn([id, openType, label]() -> QCoro::Task<> {
+            if (SensorEventService* s = Registry::find<SensorEventService>()) co_await s->trackAdShow(id, openType, label);
+        });
+    };
+    m_env = std::move(env);
+    // An ad player that completes or fails ends the ad it shows.
+    if (AdConfigService* ads = m_env.service()) {
+        disconnect(ads, nullptr, this, nullptr);
+        connect(ads, &AdConfigService::adPlaybackEventChanged, this, [this](AdPlaybackEvent event) {
+            if (m_isAdPlaying && event.type == m_currentAdType) onAdCompleted();
+        });
+    }
+    m_timesAdCountdown = timesAdIntervalSecondsFromConfig();
+}
+
+void AdPlayerCoreMixin::attach(Host host) { m_host = std::move(host); }
+
+Player* AdPlayerCoreMixin::mainPlayer() const { return m_host.mainPlayer ? m_host.mainPlayer() : nullptr; }
+
+void AdPlayerCoreMixin::playMain() {
+    if (Player* p = mainPlayer()) p->play();
+}
+
+void AdPlayerCoreMixin::pauseMain() {
+    Player* p = mainPlayer();
+    if (p && p->playing()) p->pause();
+}
+
+void AdPlayerCoreMixin::setAd(PlayAdType type, std::optional<PlayAd> ad, bool playing) {
+    m_currentAdType = type;
+    m_currentAd = std::move(ad);
+    m_isAdPlaying = playing;
+    emit adStateChanged();
+}
+
+int AdPlayerCoreMixin::timesAdIntervalSecondsFromConfig() const {
+    const AdConfigService* ads = m_env.service ? m_env.service() : nullptr;
+    if (!ads || ads->playAds().timesAd.isEmpty()) return kDefaultTimesIntervalSeconds;
+    return ads->playAds().timesAd.first().showOneBegin.value_or(kDefaultTimesIntervalSeconds);
+}
+
+VideoOutput* AdPlayerCoreMixin::adVideoOutput() const {
+    AdConfigService* ads = m_env.service();
+    return ads && m_currentAd && m_currentAd->isVideo() ? ads->getAdVideoController(m_currentAdType) : nullptr;
+}
+
+void AdPlayerCoreMixin::preload() {
+    QPointer<AdPlayerCoreMixin> self(this);
+    CrashGuard::spawn([self]() -> QCoro::Task<> {
+        if (!self) co_return;
+        if (AdConfigService* ads = self->m_env.service()) co_await ads->preloadPlayAdVideos();
+    });
+}
+
+// ---- the three placements ----
+
+void AdPlayerCoreMixin::checkAndShowPreRollAd(const std::function<void()>& seekToHistory) {
+    m_seekToHistory = seekToHistory;
+    if (m_preRollHandled) {
+        seekToHistory();
+        return;
+    }
+    AdConfigService* ads = m_env.service();
+    const std::optional<PlayAd> ad = ads ? ads->pickNextAd(PlayAdType::preRoll) : std::nullopt;
+    if (!ad || ad->adMediaType == AdMediaType::none) {
+        m_preRollHandled = true;
+        seekToHistory();
+        return;
+    }
+    QPointer<AdPlayerCoreMixin> self(this);
+    const PlayAd chosen = *ad;
+    CrashGuard::spawn([self, chosen]() -> QCoro::Task<> {
+        if (self) co_await self->playAd(chosen, PlayAdType::preRoll);
+    });
+}
+
+bool AdPlayerCoreMixin::shouldInterceptPlayingStateChange(bool playing) {
+    if (m_isAdPlaying) {
+        m_lastPlayingState = playing;
+        return true;
+    }
+    const bool resumed = playing && !m_lastPlayingState && m_preRollHandled;
+    m_lastPlayingState = playing;
+    if (resumed) checkAndShowResumeAd();
+    // An ad that started here took the main video's playing from it.
+    return m_isAdPlaying;
+}
+
+void AdPlayerCoreMixin::checkAndShowResumeAd() {
+    if (m_isAdPlaying) return;
+    AdConfigService* ads = m_env.service();
+    const std::optional<PlayAd> ad = ads ? ads->pickNextAd(PlayAdType::resume) : std::nullopt;
+    if (!ad || ad->adMediaType == AdMediaType::none) return;
+    pauseMain();
+    QPointer<AdPlayerCoreMixin> self(this);
+    const PlayAd chosen = *ad;
+    CrashGuard::spawn([self, chosen]() -> QCoro::Task<> {
+        if (self) co_await self->playAd(chosen, PlayAdType::resume);
+    });
+}
+
+void AdPlayerCoreMixin::pauseOrResumeTimesAdTimer(bool pause) {
+    // Counted only while the main video plays and no ad shows.
+    if (pause || m_isAdPlaying) m_timesAdTimer.stop();
+    else m_timesAdTimer.start();
+}
+
+void AdPlayerCoreMixin::checkAndShowTimesAd() {
+    if (m_isAdPlaying) return;
+    if (--m_timesAdCountdown > 0) return;
+    AdConfigService* ads = m_env.service();
+    const std::optional<PlayAd> ad = ads ? ads->pickNextAd(PlayAdType::times) : std::nullopt;
+    if (!ad || ad->adMediaType == AdMediaType::none) {
+        m_timesAdCountdown = timesAdIntervalSecondsFromConfig();
+        return;
+    }
+    pauseMain();
+    QPointer<AdPlayerCoreMixin> self(this);
+    const PlayAd chosen = *ad;
+    CrashGuard::spawn([self, chosen]() -> QCoro::Task<> {
+        if (self) co_await self->playAd(chosen, PlayAdType::times);
+    });
+}
+
+// ---- one ad ----
+
+QCoro::Task<> AdPlayerCoreMixin::playAd(PlayAd ad, PlayAdType type) {
+    if (m_isAdPlaying) co_return;
+    ++m_serial;
+    m_timesAdTimer.stop();
+    setAd(type, ad, true);
+    enterFullscreenForAd();
+    if (AdConfigService* ads = m_env.service()) ads->recordAdShown(ad.id);
+    m_env.trackShow(QString::number(ad.id), QString::number(playAdShowOf(ad.jumpType)), playAdTypeLabel(type));
+    if (type == PlayAdType::times) m_timesAdCountdown = timesAdIntervalSecondsFromConfig();
+    if (ad.adMediaType == AdMediaType::video) co_await playVideoAd(ad, type);
+    else if (ad.adMediaType == AdMediaType::image) playImageAd(type);
+}
+
+QCoro::Task<> AdPlayerCoreMixin::playVideoAd(PlayAd ad, PlayAdType type) {
+    const QPointer<AdPlayerCoreMixin> self(this);
+    pauseMain();
+    AdConfigService* ads = m_env.service();
+    QPointer<Player> player(ads ? ads->getAdPlayer(type) : nullptr);
+    const QString url = ad.vodUrlText();
+    if (!player || url.isEmpty()) {
+        endAdAfterFailure(ad, player ? QStringLiteral("广告播放地址为空") : QStringLiteral("no ad player"));
+        co_return;
+    }
+    const auto stillShowing = [self, ad] { return self && self->m_isAdPlaying && self->m_currentAd == ad; };
+    if (!ads->isPlayAdVodUrlPreloaded(type, url)) {
+        const bool opened = co_await player->open(url, false);
+        if (!stillShowing()) co_return;
+        if (!opened || !player) {
+            endAdAfterFailure(ad, QStringLiteral("cannot open ") + url);
+            co_return;
+        }
+    }
+    const qint64 noted = player->position();
+    player->seek(0);
+    player->play();
+    co_await QCoro::sleepFor(m_env.startCheck);
+    if (!stillShowing() || !player) co_return;
+    if (player->playing() && !(player->position() <= noted + 200 && player->duration() == 0)) co_return;
+    // Not started: the preloaded medium went stale. Once more from the start.
+    player->stop();
+    const bool reopened = co_await player->open(url, false);
+    if (!stillShowing()) co_return;
+    if (!reopened || !player) {
+        endAdAfterFailure(ad, QStringLiteral("cannot reopen ") + url);
+        co_return;
+    }
+    player->seek(0);
+    player->play();
+}
+
+void AdPlayerCoreMixin::playImageAd(PlayAdType) { pauseMain(); }
+
+void AdPlayerCoreMixin::endAdAfterFailure(const PlayAd& ad, const QString& message) {
+    qCDebug(lcAdPlayer).noquote() << QStringLiteral("播放视频广告失败: ") + message;
+    if (!m_isAdPlaying || m_currentAd != ad) return;
+    const PlayAdType type = m_currentAdType;
+    setAd(PlayAdType::none, std::nullopt, false);
+    if (type == PlayAdType::preRoll) {
+        m_preRollHandled = true;
+        if (m_seekToHistory) m_seekToHistory();
+    }
+    m_lastPlayingState = true;
+    playMain();
+    exitFullscreenForAd();
+}
+
+void AdPlayerCoreMixin::onAdCompleted() {
+    const PlayAdType type = m_currentAdType;
+    // Playing again is no resume of the viewer's: no resume ad for it.
+    m_lastPlayingState = true;
+    if (type == PlayAdType::preRoll) m_preRollHandled = true;
+    setAd(PlayAdType::none, std::nullopt, false);
+    if (type == PlayAdType::preRoll && m_seekToHistory) m_seekToHistory();
+    if (type == PlayAdType::preRoll || type == PlayAdType::resume || type == PlayAdType::times) playMain();
+    resetAdPlayerForReuse(type);
+    if (type == PlayAdType::preRoll || type == PlayAdType::resume || type == PlayAdType::times) {
+        if (AdConfigService* ads = m_env.service()) {
+            ads->preloadNextVideoAd(type);
+            ads->preloadNextPlayAdImage(type);
+        }
+    }
+    exitFullscreenForAd();
+}
+
+void AdPlayerCoreMixin::resetAdPlayerForReuse(PlayAdType type) {
+    AdConfigService* ads = m_env.service();
+    if (Player* p = ads && type != PlayAdType::none ? ads->getAdPlayer(type) : nullptr) p->pause();
+}
+
+void AdPlayerCoreMixin::stopAd() {
+    if (m_currentAdType == PlayAdType::none) return;
+    resetAdPlayerForReuse(m_currentAdType);
+    onAdCompleted();
+}
+
+void AdPlayerCoreMixin::resetAdState() {
+    if (m_isAdPlaying) {
+        resetAdPlayerForReuse(m_currentAdType);
+        setAd(PlayAdType::none, std::nullopt, false);
+        exitFullscreenForAd();
+    }
+    // Every episode gets its own pre-roll.
+    m_preRollHandled = false;
+    m_lastPlayingState = false;
+}
+
+QCoro::Task<> AdPlayerCoreMixin::reset() {
+    resetAdState();
+    co_return;
+}
+
+bool AdPlayerCoreMixin::playOrPause() {
+    if (!m_isAdPlaying) return false;
+    AdConfigService* ads = m_env.service();
+    if (Player* p = ads && m_currentAd && m_currentAd->isVideo() ? ads->getAdPlayer(m_currentAdType) : nullptr)
+        p->playOrPause();
+    return true;
+}
+
+// ---- fullscreen ----
+
+void AdPlayerCoreMixin::enterFullscreenForAd() {
+    if (m_adFullscreenActive || !m_env.videoFullscreen()) return;
+    m_adFullscreenActive = true;
+    emit adStateChanged();
+}
+
+void AdPlayerCoreMixin::exitFullscreenForAd() {
+    if (!m_adFullscreenActive) return;
+    m_adFullscreenActive = false;
+    emit adStateChanged();
+    if (m_host.requestControlsFocus) m_host.requestControlsFocus();
+}
+
+// ---- the viewer's actions ----
+
+QCoro::Task<> AdPlayerCoreMixin::onPlayAdClick(PlayAd ad, PlayAdType type) {
+    const bool leaves = ad.jumpType == JumpType::vod || ad.jumpType == JumpType::history ||
+                        ad.jumpType == JumpType::invite || ad.jumpType == JumpType::about;
+    if (leaves) {
+        const bool fullscreen = m_adFullscreenActive;
+        stopAd();
+        if (fullscreen) m_env.exitVideoFullscreen();
+    }
+    if (AdConfigService* ads = m_env.service()) ads->onClickPlayAd(ad, type);
+    co_return;
+}
+
+void AdPlayerCoreMixin::clickAd() {
+    if (!m_currentAd) return;
+    QPointer<AdPlayerCoreMixin> self(this);
+    const PlayAd ad = *m_currentAd;
+    const PlayAdType type = m_currentAdType;
+    CrashGuard::spawn([self, ad, type]() -> QCoro::Task<> {
+        if (self) co_await self->onPlayAdClick(ad, type);
+    });
+}
+
+void AdPlayerCoreMixin::adFree() {
+    const bool fullscreen = m_adFullscreenActive;
+    stopAd();
+    if (fullscreen) m_env.exitVideoFullscreen();
+    m_env.openInvite();
+}
+
+// ---- pop-up ads on entering ----
+
+void AdPlayerCoreMixin::scheduleShowPlayAdsOnEnter() {
+    if (m_showingPlayAdsOnEnter) return;
+    m_showingPlayAdsOnEnter = true;
+    QPointer<AdPlayerCoreMixin> self(this);
+    CrashGuard::spawn([self]() -> QCoro::Task<> {
+        if (!self) co_return;
+        const bool free = co_await self->m_env.waitUntilNoDialog(QPointer<QObject>(self.data()));
+        if (!self) co_return;
+        if (free) co_await self->showAdsDialog();
+        if (self) self->m_showingPlayAdsOnEnter = false;
+    });
+}
+
+QCoro::Task<> AdPlayerCoreMixin::showAdsDialog() {
+    const QPointer<AdPlayerCoreMixin> self(this);
+    AdConfigService* ads = m_env.service();
+    if (!ads) co_return;
+    const QList<PlayAd> list = ads->playAds().popupAd;
+    for (const PlayAd& ad : list) {
+        if (!self) co_return;
+        // Only pictures pop up.
+        if (ad.adMediaType != AdMediaType::image) continue;
+        if (!m_env.pageShown()) co_return;
+        ads = m_env.service();
+        if (!ads) co_return;
+        if (!ads->shouldShowAd(ad.id, ad.showNum)) continue;
+        ads->recordAdShown(ad.id);
+        m_env.trackShow(QString::number(ad.id), QString::number(playAdShowOf(ad.jumpType)),
+                        playAdTypeLabel(PlayAdType::popup));
+        const QString image = ad.adUrlText();
+        const int countDown = ad.countDownTime;
+        const AdAlertController::Action action = co_await m_env.showAdDialog(image, countDown);
+        if (!self) co_return;
+        if (action == AdAlertController::Action::tapped) {
+            co_await onPlayAdClick(ad, PlayAdType::popup);
+            if (!self) co_return;
+        } else if (action == AdAlertController::Action::adFree) {
+            m_env.openInvite();
+        }
+    }
+}
+
+} // namespace velmoro

@@ -1,0 +1,405 @@
+// The in-player ads against fake engines: pre-roll, resume and timed ads, their end, an
+// episode switch in the middle of one, and the pop-up pictures of the page and of the start.
+
+#include "common/services/ad_config_service.h"
+#include "common/services/localization_service.h"
+#include "pages/player_core/ad_player_core.h"
+#include "pages/root/root_ads_helper.h"
+#include "player/fake_player.h"
+#include "services/services_fixture.h"
+#include "support/test_support.h"
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velmoro;
+using namespace std::chrono_literals;
+
+namespace {
+ApiResult answer(const QByteArray& data) {
+    ApiResult r;
+    r.code = 200;
+    r.data = QJsonDocument::fromJson("{\"d\":" + data + "}").object().value(QLatin1String("d"));
+    return r;
+}
+
+QByteArray ad(int id, const char* media, int countDown = 5, int jump = 0, int cap = 0) {
+    const QByteArray m(media);
+    QByteArray json = "{\"id\":" + QByteArray::number(id) + ",\"count_down_time\":" + QByteArray::number(countDown) +
+                      ",\"play_ad_show\":" + QByteArray::number(jump) + ",\"show_num\":" + QByteArray::number(cap);
+    if (m == "video") json += ",\"vod_url\":\"https://a/" + QByteArray::number(id) + ".mp4\"";
+    if (m == "image") json += ",\"play_ad_url\":\"https://a/" + QByteArray::number(id) + ".jpg\"";
+    return json + "}";
+}
+} // namespace
+
+class TestAdsPlayer : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+    QByteArray m_playAds;
+    QByteArray m_activityAds;
+    std::unique_ptr<AdConfigService> m_service;
+    std::unique_ptr<test::FakePlayer> m_main;
+    std::unique_ptr<AdPlayerCoreMixin> m_ads;
+    QMap<PlayAdType, test::FakePlayer*> m_adPlayers;
+    QList<PlayAdType> m_playerOrder;
+    int m_resumes = 0;
+    QStringList m_shows;
+    QStringList m_dialogs;
+    QList<AdAlertController::Action> m_answers;
+    bool m_pageShown = true;
+    bool m_dialogFree = true;
+    int m_invites = 0;
+    std::function<void()> m_onDialog;
+
+    void build() {
+        m_service = std::make_unique<AdConfigService>(nullptr);
+        AdConfigService::Environment env;
+        env.fetchPlayAds = [this]() -> QCoro::Task<ApiResult> { co_return answer(m_playAds); };
+        env.fetchActivityAds = [this]() -> QCoro::Task<ApiResult> { co_return answer(m_activityAds); };
+        env.fetchBarsAd = []() -> QCoro::Task<ApiResult> { co_return ApiResult::failure(QStringLiteral("x")); };
+        env.fetchSideAds = []() -> QCoro::Task<ApiResult> { co_return ApiResult::failure(QStringLiteral("x")); };
+        env.makePlayer = [this] {
+            auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 5000;
+            m_adPlayers.insert(m_playerOrder.at(m_adPlayers.size()), p.get());
+            return p;
+        };
+        env.preloadImage = [](const QString&) {};
+        env.currentUserId = [] { return QStringLiteral("u1"); };
+        env.trackClick = [](const QString&, const QString&, const QString&) {};
+        m_service->setEnvironment(std::move(env));
+        test::await(m_service->init());
+
+        m_main = std::make_unique<test::FakePlayer>();
+        m_ads = std::make_unique<AdPlayerCoreMixin>();
+        AdPlayerCoreMixin::Environment a;
+        a.service = [this] { return m_service.get(); };
+        a.videoFullscreen = [] { return false; };
+        a.exitVideoFullscreen = [] {};
+        a.pageShown = [this] { return m_pageShown; };
+        a.waitUntilNoDialog = [this](QPointer<QObject>) -> QCoro::Task<bool> { co_return m_dialogFree; };
+        a.showAdDialog = [this](QString image, int countDown) -> QCoro::Task<AdAlertController::Action> {
+            m_dialogs << image + QLatin1Char('/') + QString::number(countDown);
+            if (m_onDialog) m_onDialog();
+            co_return m_answers.isEmpty() ? AdAlertController::Action::dismissed : m_answers.takeFirst();
+        };
+        a.openInvite = [this] { ++m_invites; };
+        a.trackShow = [this](const QString& id, const QString&, const QString& label) { m_shows << id + QLatin1Char('|') + label; };
+        a.startCheck = 0ms;
+        m_ads->setEnvironment(std::move(a));
+        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
+        // What the player core does with the engine's playing changes.
+        connect(m_main.get(), &Player::playingChanged, m_ads.get(), [this](bool playing) {
+            if (m_ads->interceptsPlayingChange(playing)) m_ads->pauseCountdown(true);
+            else m_ads->pauseCountdown(!playing);
+        });
+    }
+
+    // A medium opened playing, its length known: the point where a pre-roll comes.
+    void mediumReady() {
+        m_main->reportPlaying(true);
+        m_ads->beforeResume([this] { ++m_resumes; });
+        QTest::qWait(0);
+    }
+
+    void pauseAndPlay() {
+        m_main->pause();
+        m_main->play();
+        QTest::qWait(0);
+    }
+
+private Q_SLOTS:
+    void init() {
+        Registry::clear();
+        test::putStorage(m_dir.filePath(QStringLiteral("s%1.ini").arg(++m_serial)));
+        m_playAds = "{}";
+        m_activityAds = "{}";
+        m_adPlayers.clear();
+        m_playerOrder = {PlayAdType::preRoll, PlayAdType::resume, PlayAdType::times};
+        m_resumes = 0;
+        m_shows.clear();
+        m_dialogs.clear();
+        m_answers.clear();
+        m_pageShown = true;
+        m_dialogFree = true;
+        m_invites = 0;
+        m_onDialog = {};
+    }
+    void cleanup() {
+        m_ads.reset();
+        m_main.reset();
+        m_service.reset();
+        Registry::clear();
+    }
+
+    void noPreRollThenResumeAd() {
+        m_playAds = "{\"stop\":" + ad(21, "image") + "}";
+        build();
+        mediumReady();
+        QCOMPARE(m_resumes, 1); // straight to the saved position
+        QVERIFY(m_ads->preRollHandled());
+        QVERIFY(!m_ads->isAdPlaying());
+        QVERIFY(m_main->playing());
+        pauseAndPlay();
+        QVERIFY(m_ads->isAdPlaying());
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::resume);
+        QVERIFY(!m_main->playing());
+        QCOMPARE(m_shows, QStringList{QStringLiteral("21|播放详情页/恢复播放广告")});
+        // Right after it ends, playing on is no resume of the viewer's: no second one.
+        m_ads->dismissAd();
+        QVERIFY(m_main->playing());
+        QVERIFY(!m_ads->isAdPlaying());
+        m_main->play();
+        QTest::qWait(0);
+        QVERIFY(!m_ads->isAdPlaying());
+        QCOMPARE(m_shows.size(), 1);
+    }
+
+    void pauseDuringPendingPreRollShowsNoResumeAd() {
+        m_playAds = "{\"play\":" + ad(11, "image") + ",\"stop\":" + ad(21, "image") + "}";
+        build();
+        mediumReady();
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::preRoll);
+        QCOMPARE(m_resumes, 0); // the saved position waits for the ad
+        QVERIFY(!m_main->playing());
+        m_main->play(); // the engine plays on its own while the pre-roll shows
+        m_main->pause();
+        m_main->play();
+        QTest::qWait(0);
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::preRoll);
+        m_ads->dismissAd();
+        QCOMPARE(m_resumes, 1);
+        QVERIFY(m_ads->preRollHandled());
+        QVERIFY(m_main->playing());
+        QVERIFY(!m_ads->isAdPlaying());
+        QCOMPARE(m_shows, QStringList{QStringLiteral("11|播放详情页/片头广告")});
+    }
+
+    void videoPreRollPlaysInItsOwnPlayerUntilItEnds() {
+        m_playAds = "{\"play\":[" + ad(11, "video") + "," + ad(12, "video") + "]}";
+        build();
+        test::FakePlayer* adPlayer = m_adPlayers.value(PlayAdType::preRoll);
+        QVERIFY(adPlayer);
+        QTRY_COMPARE(adPlayer->opens.size(), 1); // preloaded, paused
+        QVERIFY(!adPlayer->opens[0].play);
+        mediumReady();
+        QVERIFY(m_ads->adIsVideo());
+        QCOMPARE(adPlayer->opens.size(), 1); // the preloaded medium is used
+        QVERIFY(adPlayer->playing());
+        QVERIFY(!m_main->playing());
+        // Play/pause of the controls acts on the ad.
+        QVERIFY(m_ads->playOrPause());
+        QVERIFY(!adPlayer->playing());
+        QVERIFY(m_ads->playOrPause());
+        QVERIFY(adPlayer->playing());
+        adPlayer->reportCompleted(true);
+        QVERIFY(!m_ads->isAdPlaying());
+        QVERIFY(!adPlayer->playing());
+        QVERIFY(m_main->playing());
+        QCOMPARE(m_resumes, 1);
+        QVERIFY(!m_ads->playOrPause()); // the main video's again
+        // The next pre-roll is opened ahead, once.
+        QTRY_COMPARE(adPlayer->opens.size(), 2);
+        QCOMPARE(adPlayer->opens[1].url, QStringLiteral("https://a/12.mp4"));
+    }
+
+    // The player's start check: a video that does not move is opened once more from the start.
+    void stalledAdVideoIsReopenedOnce() {
+        m_playAds = "{\"play\":" + ad(11, "video") + "}";
+        build();
+        test::FakePlayer* adPlayer = m_adPlayers.value(PlayAdType::preRoll);
+        QTRY_COMPARE(adPlayer->opens.size(), 1);
+        adPlayer->nextDuration = 0;
+        adPlayer->reportDuration(0); // the preloaded medium went stale
+        mediumReady();
+        QTRY_COMPARE(adPlayer->opens.size(), 2);
+        QCOMPARE(adPlayer->stops, 1);
+        QVERIFY(adPlayer->playing());
+        QTest::qWait(20);
+        QCOMPARE(adPlayer->opens.size(), 2);
+    }
+
+    void episodeSwitchInTheMiddleOfAnAd() {
+        m_playAds = "{\"play\":[" + ad(11, "video") + "," + ad(12, "image") + "]}";
+        build();
+        test::FakePlayer* adPlayer = m_adPlayers.value(PlayAdType::preRoll);
+        mediumReady();
+        QVERIFY(adPlayer->playing());
+        test::await(m_ads->reset());
+        QVERIFY(!m_ads->isAdPlaying());
+        QVERIFY(!adPlayer->playing());
+        QVERIFY(!m_ads->preRollHandled());
+        QCOMPARE(m_resumes, 0); // ended silently
+        // The next episode gets its own pre-roll: the next in rotation.
+        mediumReady();
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::preRoll);
+        QCOMPARE(m_ads->currentAd()->id, 12);
+    }
+
+    void timedAdAfterItsIntervalOfPlayback_data() {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("first entry every 120 s") << QByteArray("[{\"id\":31,\"play_ad_url\":\"https://a/31.jpg\",\"count_down_time\":5,"
+                                                             "\"show_one_begin\":120},{\"id\":32,\"play_ad_url\":\"https://a/32.jpg\","
+                                                             "\"count_down_time\":5,\"show_one_begin\":30}]")
+                                                 << 120;
+        QTest::newRow("no card: 600 s") << QByteArray("[]") << 600;
+    }
+    void timedAdAfterItsIntervalOfPlayback() {
+        QFETCH(QByteArray, card);
+        QFETCH(int, interval);
+        m_playAds = "{\"card\":" + card + "}";
+        build();
+        QCOMPARE(m_ads->timesAdIntervalSecondsFromConfig(), interval);
+        mediumReady();
+        QVERIFY(m_ads->timesAdTimerRunning());
+        m_main->pause();
+        QVERIFY(!m_ads->timesAdTimerRunning()); // counted only while the video plays
+        m_main->play();
+        QVERIFY(m_ads->timesAdTimerRunning());
+        for (int s = 1; s < interval; ++s) m_ads->checkAndShowTimesAd();
+        QVERIFY(!m_ads->isAdPlaying());
+        m_ads->checkAndShowTimesAd();
+        if (interval == 600) { // nothing to show: counting starts again
+            QVERIFY(!m_ads->isAdPlaying());
+            QCOMPARE(m_ads->timesAdCountdown(), 600);
+            return;
+        }
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::times);
+        QVERIFY(!m_ads->timesAdTimerRunning());
+        QVERIFY(!m_main->playing());
+        QCOMPARE(m_ads->timesAdCountdown(), 120);
+        m_ads->dismissAd();
+        QVERIFY(m_ads->timesAdTimerRunning());
+    }
+
+    // Watched seconds carry over to the next episode.
+    void timedCountdownSurvivesEpisodeSwitch() {
+        m_playAds = "{\"card\":[{\"id\":31,\"play_ad_url\":\"https://a/31.jpg\",\"count_down_time\":5,\"show_one_begin\":120}]}";
+        build();
+        mediumReady();
+        for (int s = 0; s < 100; ++s) m_ads->checkAndShowTimesAd();
+        test::await(m_ads->reset());
+        QCOMPARE(m_ads->timesAdCountdown(), 20);
+    }
+
+    void popupAdsOnEnter() {
+        m_playAds = "{\"vodDetailPopData\":[" + ad(1, "video") + "," + ad(2, "image", 0, 4) + "," + ad(3, "image", 5, 0, 1) +
+                    "," + ad(4, "image") + "]}";
+        build();
+        m_answers = {AdAlertController::Action::adFree, AdAlertController::Action::dismissed};
+        m_onDialog = [this] { m_pageShown = false; }; // the viewer leaves during the first dialog
+        m_ads->scheduleShowPlayAdsOnEnter();
+        QTRY_COMPARE(m_dialogs.size(), 1);
+        m_onDialog = {};
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("https://a/2.jpg/0")});
+        QCOMPARE(m_invites, 1);
+        m_pageShown = true;
+        QTest::qWait(10);
+        m_ads->scheduleShowPlayAdsOnEnter();
+        QTRY_COMPARE(m_dialogs.size(), 4);
+        QCOMPARE(m_dialogs.mid(1), (QStringList{QStringLiteral("https://a/2.jpg/0"), QStringLiteral("https://a/3.jpg/5"),
+                                                QStringLiteral("https://a/4.jpg/5")}));
+        // Ad 3 is capped at one show for this user.
+        QTest::qWait(10);
+        m_ads->scheduleShowPlayAdsOnEnter();
+        QTRY_COMPARE(m_dialogs.size(), 6);
+        QVERIFY(!m_dialogs.mid(4).contains(QStringLiteral("https://a/3.jpg/5")));
+        QVERIFY(m_shows.contains(QStringLiteral("2|播放详情页/弹窗广告")));
+    }
+
+    void popupAdsWaitForOtherDialogs() {
+        m_playAds = "{\"vodDetailPopData\":[" + ad(2, "image") + "]}";
+        build();
+        m_dialogFree = false; // another dialog stayed open past the wait
+        m_ads->scheduleShowPlayAdsOnEnter();
+        QTest::qWait(10);
+        QVERIFY(m_dialogs.isEmpty());
+        m_dialogFree = true;
+        m_ads->scheduleShowPlayAdsOnEnter(); // the guard was cleared
+        QTRY_COMPARE(m_dialogs.size(), 1);
+    }
+
+    void activityAdsAtStartRespectCaps() {
+        m_activityAds = "{\"list\":[{\"id\":301,\"activity_pic\":\"https://a/301.jpg\",\"ad_duration\":5,\"show_num\":2},"
+                        "{\"id\":302,\"activity_pic\":\"https://a/302.jpg\",\"ad_duration\":0}]}";
+        build();
+        RootAdsHelper helper;
+        QStringList shown;
+        helper.setEnvironment({
+            .service = [this] { return m_service.get(); },
+            .waitUntilNoDialog = [](QPointer<QObject>) -> QCoro::Task<bool> { co_return true; },
+            .showAdDialog = [&shown](QString image, int countDown) -> QCoro::Task<AdAlertController::Action> {
+                shown << image + QLatin1Char('/') + QString::number(countDown);
+                co_return AdAlertController::Action::dismissed;
+            },
+            .openInvite = [] {},
+            .trackShow = [this](const QString& id, const QString&, const QString& label) { m_shows << id + QLatin1Char('|') + label; },
+        });
+        for (int run = 0; run < 3; ++run) test::await(helper.scheduleShowActivityAdsOnEnter());
+        QCOMPARE(shown, (QStringList{"https://a/301.jpg/5", "https://a/302.jpg/0", "https://a/301.jpg/5", "https://a/302.jpg/0",
+                                     "https://a/302.jpg/0"}));
+        QCOMPARE(m_shows.first(), QStringLiteral("301|APP启动/插屏广告"));
+        QVERIFY(!helper.showingActivityAds());
+    }
+
+    // The player's shortcuts do nothing while the ad layer holds the keyboard; other keys pass.
+    void keysSwallowedByTheAdLayer() {
+        m_playAds = "{\"play\":" + ad(11, "image") + "}";
+        build();
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        mediumReady();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\n"
+                          "FocusScope { id: outer; width: 640; height: 360; property int passed: 0; required property var hooks\n"
+                          "  Keys.onPressed: event => { outer.passed++ }\n"
+                          "  CustomAdControls { objectName: \"layer\"; anchors.fill: parent; ads: outer.hooks; focus: true } }",
+                          QUrl(QStringLiteral("qrc:/ad_keys_test.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{QStringLiteral("hooks"), QVariant::fromValue<QObject*>(m_ads.get())}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        window.resize(640, 360);
+        window.show();
+        item->forceActiveFocus();
+        QQuickItem* layer = item->findChild<QQuickItem*>(QStringLiteral("layer"));
+        QVERIFY(layer);
+        QTRY_VERIFY(layer->hasActiveFocus());
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_F,
+                            Qt::Key_J, Qt::Key_I})
+            QTest::keyClick(&window, key);
+        QCOMPARE(item->property("passed").toInt(), 0);
+        QVERIFY(m_ads->isAdPlaying());
+        QTest::keyClick(&window, Qt::Key_A);
+        QCOMPARE(item->property("passed").toInt(), 1);
+    }
+
+    void adDialogSizing_data() {
+        QTest::addColumn<QSizeF>("image");
+        QTest::addColumn<QSizeF>("expected");
+        QTest::newRow("200x150 grows to 400x300") << QSizeF(200, 150) << QSizeF(400, 300);
+        QTest::newRow("4000x3000 shrinks to 400x300") << QSizeF(4000, 3000) << QSizeF(400, 300);
+        QTest::newRow("2000x100 banner at 85 % width") << QSizeF(2000, 100) << QSizeF(1224, 61.2);
+    }
+    void adDialogSizing() {
+        QFETCH(QSizeF, image);
+        QFETCH(QSizeF, expected);
+        const QSizeF box = AdAlertController::fittedSize(image.width(), image.height(), 1.0, 1440, 900);
+        QVERIFY2(qAbs(box.width() - expected.width()) < 0.01 && qAbs(box.height() - expected.height()) < 0.01,
+                 qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+        QCOMPARE(AdAlertController::initialSize(1440, 900), QSizeF(936, 585));
+    }
+};
+
+VELMORO_TEST_MAIN(TestAdsPlayer)
+#include "tst_ads_player.moc"
