@@ -62,6 +62,8 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(velmoro::PlayerSkip* skip READ skip CONSTANT)
     Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
     Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
+    // The PipSource that stands for this page.
+    Q_PROPERTY(int pipSource READ pipSource CONSTANT)
 public:
     using PlayerFactory = PlaybackSession::PlayerFactory;
     // What the controller reaches outside itself; every member has a working default.

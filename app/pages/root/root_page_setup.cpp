@@ -11,6 +11,8 @@
 #include "pages/rank/rank_controller.h"
 #include "pages/root/root_controller.h"
 #include "pages/search_result/search_result_controller.h"
+#include "pages/short_player/short_player_controller.h"
+#include "pages/short_vod_overview/short_vod_overview_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
@@ -50,6 +52,43 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
     hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
     root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
+}
+
+void RootPageSetup::connectShortPlayer(RootController& root, ShortPlayerController& player) {
+    QPointer<ShortPlayerController> self(&player);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& args) {
+        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
+            if (self) co_await self->init(args);
+        });
+    };
+    hooks.reset = [self] {
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->reset();
+        });
+    };
+    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    hooks.isPlaying = [self] { return self && self->player()->playing(); };
+    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    root.setSectionHooks(RootPageIndex::ShortPlayer, std::move(hooks));
+}
+
+void RootPageSetup::connectShortVodOverview(RootController& root, ShortVodOverviewController& overview) {
+    QPointer<ShortVodOverviewController> self(&overview);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& channel) {
+        const std::optional<MicroChannel> micro =
+            channel.canConvert<MicroChannel>() ? std::optional<MicroChannel>(channel.value<MicroChannel>()) : std::nullopt;
+        CrashGuard::spawn([self, micro]() -> QCoro::Task<> {
+            if (self) co_await self->init(micro);
+        });
+    };
+    hooks.reset = [self] { if (self) self->reset(); };
+    hooks.requestFocus = [self] { if (self) self->requestFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    root.setSectionHooks(RootPageIndex::ShortVodOverview, std::move(hooks));
 }
 
 void RootPageSetup::connectCategory(SideBarController& sideBar, CategoryController& category) {
@@ -130,6 +169,14 @@ void RootPageSetup::beforeBuild() {
     }
     if (!VideoPlayerController::isRegistered()) {
         connectVideoPlayer(root, Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory())));
+    }
+    if (!ShortPlayerController::isRegistered()) {
+        connectShortPlayer(root, Registry::put(std::make_unique<ShortPlayerController>(ShortPlayerController::PlayerFactory())));
+    }
+    if (!ShortVodOverviewController::isRegistered()) {
+        ShortVodOverviewController& overview = Registry::put(std::make_unique<ShortVodOverviewController>(nullptr));
+        overview.onInit();
+        connectShortVodOverview(root, overview);
     }
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));

@@ -4,6 +4,8 @@ namespace velmoro {
 
 class CategoryController;
 class RootController;
+class ShortPlayerController;
+class ShortVodOverviewController;
 class SideBarController;
 class UserStore;
 class VideoPlayerController;
@@ -19,6 +21,10 @@ public:
     static void connectSession(UserStore& users, RootController& root);
     // What the root navigation may do with the video page: its arguments, reset, focus, state.
     static void connectVideoPlayer(RootController& root, VideoPlayerController& player);
+    // The same for the short-drama player page.
+    static void connectShortPlayer(RootController& root, ShortPlayerController& player);
+    // The short-video overview: a channel to show, its reset when left, its focus.
+    static void connectShortVodOverview(RootController& root, ShortVodOverviewController& overview);
     // The channel page loads once built and follows the side bar's selection from then on.
     static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
     static void connectCategory(SideBarController& sideBar, CategoryController& category);
