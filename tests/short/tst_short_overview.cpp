@@ -4,6 +4,7 @@
 #include "common/models/vod_json.h"
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
+#include "pages/short_player/short_player_controller.h"
 #include "pages/short_vod_overview/short_vod_overview_controller.h"
 #include "player/fake_player.h"
 #include "support/test_support.h"
@@ -228,6 +229,25 @@ private slots:
         for (int i = 0; i < 5; ++i) QVERIFY(!o.controller.core()->player(i)->playing());
         QCOMPARE(o.controller.microType(), std::optional<int>());
         QVERIFY(!o.controller.hasCurrent());
+    }
+
+    // The full drama's page floats as the short player's window, and its reset waits while it does.
+    void dramaPlayerFloatsAsTheShortPlayer() {
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        root.onInit();
+        ShortPlayerController& drama = Registry::put(
+            std::make_unique<ShortPlayerController>([] { return std::make_unique<FakePlayer>(); }));
+        RootPageSetup::connectShortPlayer(root, drama);
+        root.selectShortPlayer(QVariant());
+        drama.player()->play();
+        drama.startPictureInPicture();
+        QVERIFY(root.pipMode());
+        QCOMPARE(root.pipSource(), std::optional<PipSource>(PipSource::ShortPlayer));
+        QCOMPARE(drama.property("pipSource").toInt(), int(PipSource::ShortPlayer));
+        root.selectDiscover(); // leaving keeps the floating drama playing
+        QVERIFY(drama.player()->playing());
+        root.closePictureInPicture(); // closed away from its page: the drama stops
+        QTRY_VERIFY(!drama.player()->playing());
     }
 
     // The full drama opened from a channel, then the back arrow: the same channel, from its

@@ -43,6 +43,15 @@ ShortVodOverviewController::ShortVodOverviewController(QObject* parent, ShortPla
 // A jump still waiting for its animation ends now, while everything it touches is alive.
 ShortVodOverviewController::~ShortVodOverviewController() { m_core.disposeShortVideoPlayer(); }
 
+ShortVodOverviewController* ShortVodOverviewController::create(QQmlEngine*, QJSEngine*) {
+    // The root page's set-up registers and connects it; a page built on its own (tests) gets a
+    // bare one.
+    if (!isRegistered()) Registry::put(std::make_unique<ShortVodOverviewController>(nullptr)).onInit();
+    ShortVodOverviewController* instance = &to();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
 void ShortVodOverviewController::onInit() {
     m_core.initShortVideoPlayer();
     // Once the page is on screen, the swipe area takes the keyboard.

@@ -24,7 +24,6 @@ class ShortVodOverviewController : public QObject,
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    VELMORO_QML_REGISTERED_SINGLETON(ShortVodOverviewController)
     Q_PROPERTY(velmoro::ShortPlayerCore* core READ core CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int count READ itemCount NOTIFY itemsChanged)
@@ -39,8 +38,10 @@ public:
     // A page of a channel's clips; `microType` none asks for every channel.
     using Request = std::function<QCoro::Task<ApiResult>(std::optional<int> microType, int pageSize, int page)>;
 
+    // Not default-constructible: Qt 6.4 would build the QML singleton itself.
     explicit ShortVodOverviewController(QObject* parent, ShortPlayerCore::PlayerFactory players = {});
     ~ShortVodOverviewController() override;
+    static ShortVodOverviewController* create(QQmlEngine*, QJSEngine*);
 
     void setRequest(Request request) { m_request = std::move(request); }
     // Receives the untranslated key.
