@@ -20,6 +20,7 @@
 #include "pages/discover/discover_controller.h"
 #include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/rank/rank_controller.h"
+#include "pages/short_vod_overview/short_vod_overview_controller.h"
 #include "pages/search_result/search_result_controller.h"
 #include "global.h"
 #include "pages/root/root_controller.h"
@@ -383,6 +384,20 @@ class TestLifetimes : public QObject {
               },
               [](TestLifetimes& t) { t.m_local.reset(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Discover/GetList"), 1); }}},
+            {"ShortVodOverviewController loading a channel",
+             {{"/Pc/Micro/GetList"},
+              [](TestLifetimes& t) {
+                  auto c = std::make_unique<ShortVodOverviewController>(
+                      nullptr, [] { return std::make_unique<test::FakePlayer>(); });
+                  ShortVodOverviewController* raw = c.get();
+                  t.m_local = std::move(c);
+                  raw->onInit();
+                  const std::optional<MicroChannel> channel =
+                      MicroChannel{.type = 1, .name = QStringLiteral("都市"), .displayButtonText = {}};
+                  CrashGuard::spawn([raw, channel]() -> QCoro::Task<> { co_await raw->init(channel); });
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Micro/GetList"), 1); }}},
             {"SubRankList loading",
              {{"/Pc/Discover/GetSubCateList"},
               [](TestLifetimes& t) {

@@ -63,6 +63,8 @@ class PlayerCoreController : public QObject {
     Q_PROPERTY(bool isSettingCustomSkipTag READ isSettingCustomSkipTag NOTIFY isSettingCustomSkipTagChanged)
     Q_PROPERTY(bool isAdPlaying READ isAdPlaying NOTIFY adStateChanged)
     Q_PROPERTY(velmoro::PlayerAdHooks* ads READ ads NOTIFY adStateChanged)
+    // The PipSource that stands for this page.
+    Q_PROPERTY(int pipSource READ pipSource CONSTANT)
 public:
     using PlayerFactory = PlaybackSession::PlayerFactory;
     // What the controller reaches outside itself; every member has a working default.

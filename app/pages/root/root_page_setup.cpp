@@ -14,6 +14,8 @@
 #include "pages/root/root_ads_helper.h"
 #include "pages/root/root_controller.h"
 #include "pages/search_result/search_result_controller.h"
+#include "pages/short_player/short_player_controller.h"
+#include "pages/short_vod_overview/short_vod_overview_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
@@ -76,7 +78,8 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
 }
 
-void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session) {
+void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session,
+                                        RootPageIndex page, PipSource pip) {
     const void* owner = &player;
     QPointer<VideoPlayerController> self(&player);
     auto nowPlaying = [self]() {
@@ -92,9 +95,8 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
         now.lengthMs = self->player() ? self->player()->duration() : 0;
         return now;
     };
-    auto follow = [&root, &session, self, owner, nowPlaying] {
-        const bool shown = root.pageIndex() == RootPageIndex::VideoPlayer ||
-                           (root.pipMode() && root.pipSource() == PipSource::VideoPlayer);
+    auto follow = [&root, &session, self, owner, nowPlaying, page, pip] {
+        const bool shown = root.pageIndex() == page || (root.pipMode() && root.pipSource() == pip);
         if (!self || !shown) {
             session.clearSource(owner);
             return;
@@ -128,6 +130,43 @@ void RootPageSetup::connectAds(RootController& root) {
             .openAbout = [r] { if (r) r->selectAbout(); },
         });
     }
+}
+
+void RootPageSetup::connectShortPlayer(RootController& root, ShortPlayerController& player) {
+    QPointer<ShortPlayerController> self(&player);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& args) {
+        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
+            if (self) co_await self->init(args);
+        });
+    };
+    hooks.reset = [self] {
+        CrashGuard::spawn([self]() -> QCoro::Task<> {
+            if (self) co_await self->reset();
+        });
+    };
+    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    hooks.isPlaying = [self] { return self && self->player()->playing(); };
+    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    root.setSectionHooks(RootPageIndex::ShortPlayer, std::move(hooks));
+}
+
+void RootPageSetup::connectShortVodOverview(RootController& root, ShortVodOverviewController& overview) {
+    QPointer<ShortVodOverviewController> self(&overview);
+    RootController::SectionHooks hooks;
+    hooks.init = [self](const QVariant& channel) {
+        const std::optional<MicroChannel> micro =
+            channel.canConvert<MicroChannel>() ? std::optional<MicroChannel>(channel.value<MicroChannel>()) : std::nullopt;
+        CrashGuard::spawn([self, micro]() -> QCoro::Task<> {
+            if (self) co_await self->init(micro);
+        });
+    };
+    hooks.reset = [self] { if (self) self->reset(); };
+    hooks.requestFocus = [self] { if (self) self->requestFocus(); };
+    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
+    root.setSectionHooks(RootPageIndex::ShortVodOverview, std::move(hooks));
 }
 
 void RootPageSetup::connectCategory(SideBarController& sideBar, CategoryController& category) {
@@ -211,7 +250,18 @@ void RootPageSetup::beforeBuild() {
         VideoPlayerController& player =
             Registry::put(std::make_unique<VideoPlayerController>(VideoPlayerController::PlayerFactory()));
         connectVideoPlayer(root, player);
-        connectMediaSession(root, player, MediaSession::instance());
+        connectMediaSession(root, player, MediaSession::instance(), RootPageIndex::VideoPlayer, PipSource::VideoPlayer);
+    }
+    if (!ShortPlayerController::isRegistered()) {
+        ShortPlayerController& shortPlayer =
+            Registry::put(std::make_unique<ShortPlayerController>(ShortPlayerController::PlayerFactory()));
+        connectShortPlayer(root, shortPlayer);
+        connectMediaSession(root, shortPlayer, MediaSession::instance(), RootPageIndex::ShortPlayer, PipSource::ShortPlayer);
+    }
+    if (!ShortVodOverviewController::isRegistered()) {
+        ShortVodOverviewController& overview = Registry::put(std::make_unique<ShortVodOverviewController>(nullptr));
+        overview.onInit();
+        connectShortVodOverview(root, overview);
     }
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "pages/root/root_page_index.h"
+
 namespace velmoro {
 
 class CategoryController;
 class RootController;
+class ShortPlayerController;
+class ShortVodOverviewController;
 class SideBarController;
 class UserStore;
 class VideoPlayerController;
 
-// Registers the root page's controllers before the page is built and starts their ready work
-// once it is shown.
 class MediaSession;
 
+// Registers the root page's controllers before the page is built and starts their ready work
+// once it is shown.
 class RootPageSetup {
 public:
     static void beforeBuild();
@@ -21,9 +25,14 @@ public:
     static void connectSession(UserStore& users, RootController& root);
     // What the root navigation may do with the video page: its arguments, reset, focus, state.
     static void connectVideoPlayer(RootController& root, VideoPlayerController& player);
-    // The desktop's media keys and widgets control the long video while its page or its
+    // The desktop's media keys and widgets control a player while its page or its
     // picture-in-picture window shows it.
-    static void connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session);
+    static void connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session,
+                                    RootPageIndex page, PipSource pip);
+    // The same for the short-drama player page.
+    static void connectShortPlayer(RootController& root, ShortPlayerController& player);
+    // The short-video overview: a channel to show, its reset when left, its focus.
+    static void connectShortVodOverview(RootController& root, ShortVodOverviewController& overview);
     // The channel page loads once built and follows the side bar's selection from then on.
     static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
     static void connectCategory(SideBarController& sideBar, CategoryController& category);

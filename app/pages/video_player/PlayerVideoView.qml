@@ -8,7 +8,7 @@ FocusScope {
     required property PlayerCoreController controller
     property bool fullscreen: false
     readonly property var player: controller.player
-    readonly property bool pipHere: RootController.pipMode && RootController.pipSource === PipSource.VideoPlayer
+    readonly property bool pipHere: RootController.pipMode && RootController.pipSource === controller.pipSource
     readonly property bool hasResources: controller.resolutionNames.length > 0
 
     Component.onCompleted: if (fullscreen) view.forceActiveFocus()

@@ -6,7 +6,7 @@ import Velmoro
 Item {
     id: layer
     objectName: "videoPipLayer"
-    readonly property var controller: VideoPlayerController
+    property var controller: VideoPlayerController
     // Offsets from the page's bottom-right corner, kept inside the page at every size.
     readonly property point offset: RootController.clampPipPosition(RootController.pipPosition, layer.width, layer.height)
 

@@ -8,8 +8,10 @@ import Velmoro
 PlayerControllerScope {
     id: page
     objectName: "videoPlayerPage"
-    controller: VideoPlayerController
-    readonly property VideoPlayerController vc: VideoPlayerController
+    controller: vc
+    // The short-drama page is this page with its own controller and section.
+    property VideoPlayerController vc: VideoPlayerController
+    property int section: RootPageIndex.VideoPlayer
     readonly property int sideWidth: VideoPlayerController.sideColumnWidth(width)
 
     Rectangle { anchors.fill: parent; color: Theme.background }
@@ -86,7 +88,7 @@ PlayerControllerScope {
 
     // The fullscreen view: a second view of the same player over the whole window.
     Loader {
-        active: FullscreenService.isVideoFullscreen && RootController.pageIndex === RootPageIndex.VideoPlayer
+        active: FullscreenService.isVideoFullscreen && RootController.pageIndex === page.section
         parent: page.Window.window ? page.Window.window.contentItem : page
         anchors.fill: parent
         z: 1000
