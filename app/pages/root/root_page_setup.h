@@ -2,6 +2,7 @@
 
 namespace velmoro {
 
+class AccountController;
 class CategoryController;
 class RootController;
 class SideBarController;
@@ -22,6 +23,8 @@ public:
     // The channel page loads once built and follows the side bar's selection from then on.
     static void connectCategory(RootController& root, SideBarController& sideBar, CategoryController& category);
     static void connectCategory(SideBarController& sideBar, CategoryController& category);
+    // The account page: selected with a tab, refreshing the tabs' pages when chosen again.
+    static void connectAccount(RootController& root, AccountController& account);
 };
 
 } // namespace velmoro
