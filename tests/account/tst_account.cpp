@@ -48,13 +48,13 @@ struct LoginService {
         return {.generate = [this](QString number, QString code) -> QCoro::Task<ApiResult> {
                     generated.append({number, code});
                     co_await later();
-                    co_return generateAnswer;
+                    co_return ApiResult(generateAnswer);
                 },
                 .signIn = [this](QString number, QString code, QString passcode,
                                  QString newKey) -> QCoro::Task<ApiResult> {
                     signedIn.append({number, code, passcode, newKey});
                     co_await later();
-                    co_return signInAnswer;
+                    co_return ApiResult(signInAnswer);
                 },
                 .deviceId = [] { return QStringLiteral("dev-9"); },
                 .login = [this](QJsonObject data) { handedToSession << data; },
@@ -119,12 +119,12 @@ struct CollectService {
                 .add = [this](int vodId, QJsonValue type) -> QCoro::Task<ApiResult> {
                     added.append({vodId, type});
                     co_await later();
-                    co_return changeAnswer;
+                    co_return ApiResult(changeAnswer);
                 },
                 .remove = [this](QString id) -> QCoro::Task<ApiResult> {
                     deleted << id;
                     co_await later();
-                    co_return changeAnswer;
+                    co_return ApiResult(changeAnswer);
                 },
                 .isUser = [this] { return isUser; },
                 .showSpinner = [this] { ++spinner; },
@@ -436,7 +436,7 @@ private Q_SLOTS:
         controller.setEffects(
             {.syncFromRemote = [&](int limit) -> QCoro::Task<QList<History>> {
                  if (limit != 20) co_return QList<History>();
-                 co_return shown;
+                 co_return QList<History>(shown);
              },
              .deleteHistory = [&](QString id, QString vodId) -> QCoro::Task<> {
                  deletions.append({id, vodId});
@@ -474,7 +474,11 @@ private Q_SLOTS:
                                    co_return QList<History>{h, noTime};
                                },
                                .deleteHistory = {},
-                               .openVideo = [&](QVariantMap args) { opened = args; }});
+                               .openVideo = [&](QVariantMap args) { opened = args; },
+                               .showSpinner = {},
+                               .hideSpinner = {},
+                               .successToast = {},
+                               .errorToast = {}});
         test::await(controller.onRefresh());
         QCOMPARE(controller.historiesModel()->rows().at(0).nowTime, QStringLiteral("02:05"));
         QCOMPARE(controller.historiesModel()->rows().at(0).episode, QStringLiteral("第3集"));
