@@ -92,7 +92,7 @@ PlayerControllerScope {
         Item { Layout.preferredWidth: 14 }
         Image {
             objectName: "collectIcon"
-            readonly property bool collected: CollectStore.revision >= 0 && CollectStore.isCollected(page.vc.vodId)
+            readonly property bool collected: page.vc.collected
             Layout.preferredWidth: 20; Layout.preferredHeight: 20
             source: collected ? "qrc:/assets/icons/collected.svg" : "qrc:/assets/icons/collect.svg"
             sourceSize: Qt.size(20, 20)

@@ -25,6 +25,9 @@ Q_LOGGING_CATEGORY(lcVideoPlayer, "VideoPlayer")
 VideoPlayerController::VideoPlayerController(PlayerFactory factory, QObject* parent)
     : PlayerCoreController(std::move(factory), parent) {
     setRequests({});
+    connect(this, &PlayerCoreController::videoInfoChanged, this, &VideoPlayerController::collectedChanged);
+    if (CollectStore* store = Registry::find<CollectStore>())
+        connect(store, &CollectStore::collectionsChanged, this, &VideoPlayerController::collectedChanged);
 }
 
 VideoPlayerController* VideoPlayerController::create(QQmlEngine*, QJSEngine*) {
@@ -214,6 +217,11 @@ void VideoPlayerController::onSendComment(const QString& text) {
     CrashGuard::spawn([self, text]() -> QCoro::Task<> {
         if (self) co_await self->sendComment(text);
     });
+}
+
+bool VideoPlayerController::collected() const {
+    const CollectStore* store = Registry::find<CollectStore>();
+    return store && store->isCollected(vodId());
 }
 
 void VideoPlayerController::onCollect() {
