@@ -23,13 +23,33 @@ Item {
         RootPage {}
     }
 
+    // Dialog routes (sign-in, language) open over the current screen, which stays visible
+    // behind them; a stack push would hide it.
+    readonly property var dialogRoutes: ["/auth", "/language"]
+    Loader {
+        id: dialogLayer
+        objectName: "dialogLayer"
+        anchors.fill: parent
+        z: 15
+    }
+
     Connections {
         target: AppNavigator
         function onPushRequested(route, url, properties) {
-            if (navigator.push(url, properties)) AppNavigator.didPush(route)
+            if (app.dialogRoutes.indexOf(route) >= 0) {
+                dialogLayer.setSource(url, properties)
+                AppNavigator.didPush(route)
+            } else if (navigator.push(url, properties)) {
+                AppNavigator.didPush(route)
+            }
         }
         function onPopRequested() {
-            if (navigator.depth > 1) navigator.pop()
+            if (dialogLayer.source.toString().length > 0) {
+                dialogLayer.source = ""
+                AppNavigator.didChangeDepth(navigator.depth)
+            } else if (navigator.depth > 1) {
+                navigator.pop()
+            }
         }
     }
 

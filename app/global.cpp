@@ -13,7 +13,9 @@
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_config_service.h"
+#include "common/stores/collect_store.h"
 #include "common/stores/custom_video_config_store.h"
+#include "common/stores/download_store.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "common/services/ulog_service.h"
@@ -66,7 +68,9 @@ const QStringList& Global::storeOrder() {
         QStringLiteral("velmoro::HistoryStore"),
         QStringLiteral("velmoro::UserConfigStore"),
         QStringLiteral("velmoro::CustomVideoConfigStore"),
+        QStringLiteral("velmoro::DownloadStore"),
         QStringLiteral("velmoro::UserStore"),
+        QStringLiteral("velmoro::CollectStore"),
     };
     return order;
 }
@@ -142,6 +146,11 @@ void Global::connectCrashReporter() {
 
 void Global::connectSession(UserStore& users) {
     AuthInterceptor::setSession(&users);
+    // Collections first: a signed-out screen shows no one's collections while the rest clears.
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (CollectStore* collections = Registry::find<CollectStore>()) collections->reset();
+        co_return;
+    });
     // Signed out: the next person at this computer starts without the last one's history,
     // preferences and skip marks. Signed in (or another account): that account's preferences
     // come down.
@@ -161,6 +170,9 @@ void Global::connectSession(UserStore& users) {
     users.addTokenChangedStep([]() -> QCoro::Task<> {
         if (AdConfigService* ads = Registry::find<AdConfigService>()) co_await ads->reloadConfig();
     });
+    users.addTokenChangedStep([]() -> QCoro::Task<> {
+        if (CollectStore* collections = Registry::find<CollectStore>()) co_await collections->syncFromRemote();
+    });
 }
 
 void Global::connectEnterApp(ConfigService& config, UserStore& users) {
@@ -171,9 +183,13 @@ void Global::connectEnterApp(ConfigService& config, UserStore& users) {
     // is what brings their preferences down. Without a token yet the device sign-in is still
     // on its way; its token change syncs them, and a request now would only be refused.
     QObject::connect(&config, &ConfigService::entered, &users, [&users] {
-        if (users.token().isEmpty() || !UserConfigService::isRegistered()) return;
+        if (users.token().isEmpty()) return;
         CrashGuard::spawn([]() -> QCoro::Task<> {
             if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
+        });
+        // Likewise the collections of a returning viewer.
+        CrashGuard::spawn([]() -> QCoro::Task<> {
+            if (CollectStore* collections = Registry::find<CollectStore>()) co_await collections->syncFromRemote();
         });
     });
 }
@@ -186,7 +202,9 @@ void Global::getPut() {
     Registry::put<HistoryStore>(std::make_unique<HistoryStore>()).loadHistory();
     Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>()).loadConfig();
     Registry::put<CustomVideoConfigStore>(std::make_unique<CustomVideoConfigStore>()).loadConfigList();
+    Registry::put<DownloadStore>(std::make_unique<DownloadStore>(nullptr)).loadDownloadPath();
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
+    Registry::put<CollectStore>(std::make_unique<CollectStore>(nullptr));
     connectSession(userStore);
     if (ConfigService* config = Registry::find<ConfigService>()) connectEnterApp(*config, userStore);
     if (SensorEventService* events = Registry::find<SensorEventService>()) connectAnalytics(*events);

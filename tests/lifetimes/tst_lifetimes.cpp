@@ -11,12 +11,16 @@
 #include "common/services/history_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/user_config_service.h"
+#include "common/stores/collect_store.h"
 #include "common/stores/custom_video_config_store.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
+#include "pages/account/account_controller.h"
+#include "pages/auth/login_controller.h"
 #include "pages/category/category_controller.h"
+#include "pages/history/history_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/rank/rank_controller.h"
@@ -223,6 +227,52 @@ class TestLifetimes : public QObject {
                   CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.remove(QStringLiteral("token")); });
               },
               [](TestLifetimes&) { Registry::remove<StorageService>(); },
+              [](TestLifetimes&) {}}},
+            {"CollectStore syncing",
+             {{"/Pc/UserCollect/newIndex"},
+              [](TestLifetimes&) {
+                  CollectStore& store = Registry::put(std::make_unique<CollectStore>(nullptr));
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.syncFromRemote(); });
+              },
+              [](TestLifetimes&) { Registry::remove<CollectStore>(); },
+              [](TestLifetimes&) {}}},
+            {"CollectStore adding",
+             {{"/Pc/UserCollect/add"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/UserCollect/add", test::HttpResponse::json(envelope("null")));
+                  CollectStore& store = Registry::put(std::make_unique<CollectStore>(nullptr));
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.addCollect(QStringLiteral("1"), 7); });
+              },
+              [](TestLifetimes&) { Registry::remove<CollectStore>(); },
+              // The kind is not fetched again for a store that is gone.
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/UserCollect/newIndex"), 0); }}},
+            {"HistoryController loading",
+             {{"/Pc/UserHistory/index"},
+              [](TestLifetimes&) {
+                  Registry::put(std::make_unique<HistoryStore>());
+                  Registry::put(std::make_unique<HistoryService>());
+                  Registry::put(std::make_unique<HistoryController>(nullptr)).onInit();
+              },
+              [](TestLifetimes&) { Registry::remove<HistoryController>(); },
+              [](TestLifetimes&) {}}},
+            {"LoginController signing in",
+             {{"/Pc/Mobile/signIn"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/Mobile/signIn", test::HttpResponse::json(envelope("{\"token\":\"phone-1\"}")));
+                  LoginController& login = Registry::put(std::make_unique<LoginController>(nullptr));
+                  login.setPhoneNumber(QStringLiteral("912345678"));
+                  login.setCode(QStringLiteral("1"));
+                  CrashGuard::spawn([&login]() -> QCoro::Task<> { co_await login.onLogin(); });
+              },
+              [](TestLifetimes&) { Registry::remove<LoginController>(); },
+              [](TestLifetimes&) {}}},
+            {"AccountController fetching the footer",
+             {{"/Pc/Config/getCopyright"},
+              [](TestLifetimes&) {
+                  AccountController& account = Registry::put(std::make_unique<AccountController>(nullptr));
+                  CrashGuard::spawn([&account]() -> QCoro::Task<> { co_await account.onReady(); });
+              },
+              [](TestLifetimes&) { Registry::remove<AccountController>(); },
               [](TestLifetimes&) {}}},
             {"ConfigService entering the app",
              {{"/Pc/Config/GetList", "/index/v1App"},

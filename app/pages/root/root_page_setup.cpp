@@ -7,7 +7,11 @@
 #include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
+#include "pages/account/account_controller.h"
+#include "pages/auth/auth_controller.h"
 #include "pages/category/category_controller.h"
+#include "pages/history/history_controller.h"
+#include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/rank/rank_controller.h"
@@ -181,6 +185,24 @@ void RootPageSetup::connectCategory(RootController& root, SideBarController& sid
     root.setSectionHooks(RootPageIndex::Category, std::move(hooks));
 }
 
+void RootPageSetup::connectAccount(RootController& root, AccountController& account) {
+    account.effects().refreshHistory = [] {
+        if (HistoryController* history = Registry::find<HistoryController>()) history->refresh();
+    };
+    account.effects().resetMovieSeek = [] {
+        if (MovieSeekController* seek = Registry::find<MovieSeekController>()) seek->onReset();
+    };
+    // The message page comes with the community screens.
+    account.effects().reloadMessages = [] {};
+    RootController::SectionHooks hooks;
+    hooks.init = [self = QPointer(&account)](const QVariant& args) {
+        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
+            if (self) co_await self->init(args);
+        });
+    };
+    root.setSectionHooks(RootPageIndex::Account, std::move(hooks));
+}
+
 void RootPageSetup::beforeBuild() {
     if (!RootController::isRegistered()) {
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
@@ -263,6 +285,12 @@ void RootPageSetup::beforeBuild() {
         overview.onInit();
         connectShortVodOverview(root, overview);
     }
+    if (!AuthController::isRegistered()) Registry::put(std::make_unique<AuthController>(nullptr));
+    if (!AccountController::isRegistered()) {
+        AccountController& account = Registry::put(std::make_unique<AccountController>(nullptr));
+        account.onInit();
+        connectAccount(root, account);
+    }
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));
         search.onInit();
@@ -295,6 +323,9 @@ void RootPageSetup::beforeBuild() {
 void RootPageSetup::afterBuild() {
     CrashGuard::spawn([]() -> QCoro::Task<> { co_await RootController::to().onReady(); });
     CrashGuard::spawn([]() -> QCoro::Task<> { co_await SideBarController::to().onReady(); });
+    CrashGuard::spawn([]() -> QCoro::Task<> {
+        if (AccountController* account = Registry::find<AccountController>()) co_await account->onReady();
+    });
 }
 
 } // namespace velmoro

@@ -4,6 +4,7 @@
 
 namespace velmoro {
 
+class AccountController;
 class CategoryController;
 class RootController;
 class ShortPlayerController;
@@ -38,6 +39,8 @@ public:
     static void connectCategory(SideBarController& sideBar, CategoryController& category);
     // Where a click on an ad leads.
     static void connectAds(RootController& root);
+    // The account page: selected with a tab, refreshing the tabs' pages when chosen again.
+    static void connectAccount(RootController& root, AccountController& account);
 };
 
 } // namespace velmoro

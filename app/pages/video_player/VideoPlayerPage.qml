@@ -107,7 +107,15 @@ PlayerControllerScope {
         implicitHeight: 44
         spacing: 0
         Item { Layout.preferredWidth: 14 }
-        ActionLabel { text: Tr.t("收藏"); onTapped: page.vc.onCollect() }
+        Image {
+            objectName: "collectIcon"
+            readonly property bool collected: page.vc.collected
+            Layout.preferredWidth: 20; Layout.preferredHeight: 20
+            source: collected ? "qrc:/assets/icons/collected.svg" : "qrc:/assets/icons/collect.svg"
+            sourceSize: Qt.size(20, 20)
+        }
+        Item { Layout.preferredWidth: 6 }
+        ActionLabel { objectName: "collectButton"; text: Tr.t("收藏"); onTapped: page.vc.onCollect() }
         Item { Layout.preferredWidth: 24 }
         ActionLabel { text: Tr.t("反馈"); onTapped: page.vc.onFeedback() }
         Item { Layout.fillWidth: true }

@@ -1,6 +1,7 @@
 #include "pages/video_player/video_player_controller.h"
 
 #include "common/apis/api.h"
+#include "common/stores/collect_store.h"
 #include "common/services/custom_video_config_service.h"
 #include "common/routers/app_navigator.h"
 #include "common/stores/user_store.h"
@@ -24,6 +25,9 @@ Q_LOGGING_CATEGORY(lcVideoPlayer, "VideoPlayer")
 VideoPlayerController::VideoPlayerController(PlayerFactory factory, QObject* parent)
     : PlayerCoreController(std::move(factory), parent) {
     setRequests({});
+    connect(this, &PlayerCoreController::videoInfoChanged, this, &VideoPlayerController::collectedChanged);
+    if (CollectStore* store = Registry::find<CollectStore>())
+        connect(store, &CollectStore::collectionsChanged, this, &VideoPlayerController::collectedChanged);
 }
 
 VideoPlayerController* VideoPlayerController::create(QQmlEngine*, QJSEngine*) {
@@ -215,9 +219,28 @@ void VideoPlayerController::onSendComment(const QString& text) {
     });
 }
 
+bool VideoPlayerController::collected() const {
+    const CollectStore* store = Registry::find<CollectStore>();
+    return store && store->isCollected(vodId());
+}
+
 void VideoPlayerController::onCollect() {
-    // The collection store comes with its own work; until then only the sign-in path exists.
-    if (!m_requests.isUser()) openSignIn();
+    if (!m_requests.isUser()) {
+        openSignIn();
+        return;
+    }
+    bool ok = false;
+    const qint64 vod = vodId().toLongLong(&ok);
+    if (!ok || !CollectStore::isRegistered()) return;
+    // The kind is the video's top-level type, as the service gave it.
+    const std::optional<QString> type = videoInfo() && videoInfo()->vodInfo ? videoInfo()->vodInfo->tId : std::nullopt;
+    const bool collected = CollectStore::to().isCollected(vodId());
+    CrashGuard::spawn([type, vod, collected]() -> QCoro::Task<> {
+        CollectStore* store = Registry::find<CollectStore>();
+        if (!store) co_return;
+        if (collected) co_await store->removeCollect(type, vod);
+        else co_await store->addCollect(type, vod);
+    });
 }
 
 void VideoPlayerController::onFeedback() { AppNavigator::instance().push(QStringLiteral("/feedback")); }

@@ -17,6 +17,8 @@ class VideoPlayerController : public velmoro::PlayerCoreController, public Regis
     QML_SINGLETON
     // Tiles of the page's episode grid: the widest name in 14-point text + 20, within 80…150.
     Q_PROPERTY(int episodeTileWidth READ episodeTileWidth NOTIFY playListChanged)
+    // The video is in the user's collections (false while there is no collection store).
+    Q_PROPERTY(bool collected READ collected NOTIFY collectedChanged)
 public:
     // The service calls, replaceable by tests.
     struct Requests {
@@ -51,6 +53,12 @@ public:
     QCoro::Task<> sendComment(QString text);
     Q_INVOKABLE void onSendComment(const QString& text);
     Q_INVOKABLE void onCollect();
+    bool collected() const;
+
+Q_SIGNALS:
+    void collectedChanged();
+
+public:
     Q_INVOKABLE void onFeedback();
 
 protected:
