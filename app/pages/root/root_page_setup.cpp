@@ -48,7 +48,9 @@ void RootPageSetup::connectSession(UserStore& users, RootController& root) {
     });
 }
 
-void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerController& player) {
+namespace {
+// What the root page asks of a player section, the long video's and the short drama's alike.
+RootController::SectionHooks playerSectionHooks(VideoPlayerController& player) {
     QPointer<VideoPlayerController> self(&player);
     RootController::SectionHooks hooks;
     hooks.init = [self](const QVariant& args) {
@@ -65,6 +67,12 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
     hooks.isPlaying = [self] { return self && self->player()->playing(); };
     hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    return hooks;
+}
+} // namespace
+
+void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerController& player) {
+    RootController::SectionHooks hooks = playerSectionHooks(player);
     // The page's ads: pop-up pictures on entering it (again when the session changes) while
     // it shows, and the in-player ads.
     auto ads = std::make_unique<AdPlayerCoreMixin>();
@@ -137,22 +145,7 @@ void RootPageSetup::connectAds(RootController& root) {
 }
 
 void RootPageSetup::connectShortPlayer(RootController& root, ShortPlayerController& player) {
-    QPointer<ShortPlayerController> self(&player);
-    RootController::SectionHooks hooks;
-    hooks.init = [self](const QVariant& args) {
-        CrashGuard::spawn([self, args]() -> QCoro::Task<> {
-            if (self) co_await self->init(args);
-        });
-    };
-    hooks.reset = [self] {
-        CrashGuard::spawn([self]() -> QCoro::Task<> {
-            if (self) co_await self->reset();
-        });
-    };
-    hooks.requestFocus = [self] { if (self) self->requestVideoControlsFocus(); };
-    hooks.releaseFocus = [self] { if (self) self->releaseFocus(); };
-    hooks.isPlaying = [self] { return self && self->player()->playing(); };
-    hooks.isPlayingAd = [self] { return self && self->isAdPlaying(); };
+    RootController::SectionHooks hooks = playerSectionHooks(player);
     hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
     root.setSectionHooks(RootPageIndex::ShortPlayer, std::move(hooks));
 }
