@@ -139,7 +139,9 @@ int viewing(const QStringList& ids, int minutes) {
     qint64 lastPosition = -1;
     int episodes = 0;
     int lastPlayUrl = -1;
-    qint64 completedSince = -1;
+    qint64 completedAt = -1;
+    QPointer<Player> watched;
+    QMetaObject::Connection endNotice;
     qint64 nextSample = 0;
     QList<qint64> perMinute;
     std::printf("wall min  content min  episodes  RSS MB\n");
@@ -158,21 +160,27 @@ int viewing(const QStringList& ids, int minutes) {
         if (lastPosition >= 0 && position > lastPosition && position - lastPosition < 10000)
             contentMs += position - lastPosition;
         lastPosition = position;
-        // The page moves on by itself after an episode; after the last one another title starts.
-        if (player->completed()) {
-            if (completedSince < 0) completedSince = wall.elapsed();
-            else if (wall.elapsed() - completedSince > 3000) {
-                completedSince = -1;
-                if (vc.isLastEpisode()) openTitle();
-                else vc.playNext();
-            }
-        } else {
-            completedSince = -1;
+        // The page reopens a finished episode at its start, paused: the end is seen on the player's
+        // notice, not in its state. Then the next episode, or another title after the last one.
+        if (player != watched) {
+            watched = player;
+            QObject::disconnect(endNotice);
+            endNotice = QObject::connect(player, &Player::completedChanged, player, [&](bool c) {
+                if (c) completedAt = wall.elapsed();
+            });
+        }
+        if (completedAt >= 0 && wall.elapsed() - completedAt > 3000) {
+            completedAt = -1;
+            if (vc.isLastEpisode()) openTitle();
+            else vc.playNext();
         }
         if (wall.elapsed() >= nextSample) {
             perMinute << rssMbOf(self);
             std::printf("%8lld  %11.1f  %8d  %6lld\n", static_cast<long long>(wall.elapsed() / 60000), contentMs / 60000,
                         episodes, static_cast<long long>(perMinute.last()));
+            if (qEnvironmentVariableIsSet("VELMORO_BENCH_DEBUG"))
+                std::printf("   pos %lld dur %lld playing %d completed %d url %d\n", static_cast<long long>(position),
+                            static_cast<long long>(player->duration()), player->playing(), player->completed(), lastPlayUrl);
             std::fflush(stdout);
             nextSample += 60000;
         }
@@ -182,6 +190,7 @@ int viewing(const QStringList& ids, int minutes) {
     std::printf("%d episodes, %.0f min of content in %.1f wall min; RSS first minute %lld MB, at the end %lld MB (%+.1f %%)\n",
                 episodes, contentMs / 60000, wall.elapsed() / 60000.0, static_cast<long long>(first),
                 static_cast<long long>(last), first > 0 ? (last - first) * 100.0 / first : 0.0);
+    QObject::disconnect(endNotice);
     root.selectDiscover();
     spin(300);
     Registry::clear();

@@ -57,7 +57,7 @@ QJsonObject board() {
     };
     const QJsonObject hot{{"name", "热门"},
                           {"list", QJsonArray{QJsonObject{{"cate_id", 7}, {"name", "热播榜"},
-                                                          {"list_vod", QJsonArray{rank(1, "第一部"), rank(2, "第二部")}}},
+                                                          {"list_vod", QJsonArray{rank(1, "第一部"), rank(2, "第二部"), rank(4, "第四部")}}},
                                               QJsonObject{{"cate_id", 8}, {"name", "新片榜"}, {"list_vod", QJsonArray{}}}}}};
     const QJsonObject total{
         {"name", "总榜"},
@@ -96,8 +96,13 @@ using test::centreOf;
 
 // Tall enough that every shelf is inside the window.
 struct Page : test::ShownPage {
-    explicit Page(const QByteArray& type) : ShownPage(type, {1280, 1800}) {}
+    explicit Page(const QByteArray& type, int width = 1280) : ShownPage(type, {width, 1800}) {}
 };
+
+QQuickItem* cardOf(QQuickItem* item) {
+    while (item && !QByteArray(item->metaObject()->className()).startsWith("DiscoverCard")) item = item->parentItem();
+    return item;
+}
 } // namespace
 
 class TestCataloguePages : public QObject {
@@ -210,6 +215,32 @@ private Q_SLOTS:
         QCOMPARE(RootController::to().history().last().args.toInt(), 9);
         QTest::mouseMove(&page.window, QPoint(5, 5));
         QTest::qWait(DiscoverHoverState::kLeaveDelayMs + DiscoverHoverState::kAnimationMs + 50);
+        QVERIFY(page.clean());
+    }
+
+    // Narrow boards (a small window, a large scale factor) give small cards: the three title
+    // rows of a section card still lie inside it, none cut off at its bottom.
+    void titleRowsFitOnSmallCards_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow, four columns") << 760;
+        QTest::newRow("four columns") << 840;
+        QTest::newRow("wide") << 1600;
+    }
+    void titleRowsFitOnSmallCards() {
+        QFETCH(int, width);
+        Page page("DiscoverPage", width);
+        QVERIFY(page.item);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QQuickItem* root = page.item.get();
+        QTRY_COMPARE(countShown(root, QStringLiteral("第四部")), 1);
+        QQuickItem* last = withText(root, QStringLiteral("第四部")).value(0);
+        QQuickItem* card = cardOf(last);
+        QVERIFY(card);
+        QVERIFY2(card->width() < 200 || width == 1600, "the board gives small cards");
+        const QRectF row = last->mapRectToItem(card, QRectF(0, 0, last->width(), last->height()));
+        QVERIFY2(row.bottom() <= card->height(), qPrintable(QStringLiteral("row ends at %1 in a card of %2")
+                                                                 .arg(row.bottom()).arg(card->height())));
+        QVERIFY(row.top() > 0);
         QVERIFY(page.clean());
     }
 };

@@ -45,7 +45,11 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        topPadding: card.rankStyle ? 14 : 90 * card.height / 288
+        // On small cards (a narrow window, a large scale factor) the space above the posters gives
+        // way first, so that the three title rows still fit.
+        topPadding: card.rankStyle ? 14
+                    : Math.max(8, Math.min(90 * card.height / 288,
+                                           card.height - posters.height - 12 - titles.height - 8))
 
         Row {
             visible: card.rankStyle

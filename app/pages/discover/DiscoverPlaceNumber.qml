@@ -39,8 +39,9 @@ Item {
         y: medal.textBaseline + metrics.tightBoundingRect.y
         width: metrics.advanceWidth
         height: metrics.tightBoundingRect.height
-        // Smooth glyph edges on the OpenGL path as well (the software path smooths by itself).
-        layer.enabled: true
+        // Smooth glyph edges on the OpenGL path (the software path smooths by itself, and its
+        // layers are cut off at fractional and 2x scale factors).
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
         ShapePath {
             strokeColor: "transparent"
