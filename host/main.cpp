@@ -1,6 +1,7 @@
 // Velmoro_Media: opens the one frameless main window, registers the platform layer and
 // starts the App library, which owns everything drawn in the window.
 #include "guarded_application.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "platform/rendering.h"
 #include "run_main.h"
@@ -12,8 +13,10 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
-    // Video textures are shared between the players' contexts and Qt Quick's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    velmoro::Memory::tuneAllocator();
+    // Before the application: with OpenGL, video textures are shared between the players'
+    // contexts and Qt Quick's.
+    velmoro::Rendering::chooseBeforeApplication();
     velmoro::GuardedApplication app(argc, argv);
     // Desktops match the window to the installed entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.velmoro.Media"));

@@ -93,6 +93,12 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "input-default-bindings", "no");
     mpv_set_option_string(m_mpv, "osc", "no");
     mpv_set_option_string(m_mpv, "ytdl", "no");
+    // No built-in or user Lua scripts (stats, console, profiles): each ran a thread with its
+    // own interpreter per player, and the client runs up to nine players.
+    mpv_set_option_string(m_mpv, "load-scripts", "no");
+    mpv_set_option_string(m_mpv, "load-stats-overlay", "no");
+    mpv_set_option_string(m_mpv, "load-osd-console", "no");
+    mpv_set_option_string(m_mpv, "load-auto-profiles", "no");
     mpv_set_option_string(m_mpv, "audio-client-name", "Velmoro");
     // Not SDL: its audio start-up is not thread-safe, and several players (the short-video
     // view, ads) start at once; on a machine without the others it hung one player's start.
@@ -104,6 +110,11 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     mpv_set_option_string(m_mpv, "sub-shadow-offset", "0");
     mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
+    // Media come over the network, where libmpv reads ahead up to 150 MiB and keeps 50 MiB
+    // behind by default: per player, and the client runs up to nine (main, ads, short dramas).
+    // 48 MiB still holds over a minute of 1080p.
+    mpv_set_option_string(m_mpv, "demuxer-max-bytes", "48MiB");
+    mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "16MiB");
     // The local service's media are signed by a private CA that libmpv's TLS does not know.
     mpv_set_option_string(m_mpv, "tls-verify", "yes");
     if (const QString ca = Tls::extraCaFile(); !ca.isEmpty())

@@ -10,10 +10,19 @@ namespace velmoro {
 // to half at rest or playing). Video then goes through libmpv's software renderer too.
 class Rendering {
 public:
-    // Once, after the application object and before the first window. VELMORO_RENDERING=opengl
-    // or =software decides; otherwise the OpenGL driver's renderer name does. Returns whether
-    // the software renderer was chosen.
+    // Before the application object. VELMORO_RENDERING=opengl or =software decides; otherwise
+    // the renderer name that the probe program (velmoro-gl-probe, beside the program or in
+    // ../libexec) reads from the OpenGL driver. The probe runs in its own process: opening
+    // OpenGL here just to ask loads the driver (llvmpipe: 50 MB of LLVM) for the life of a
+    // client that then draws without it. OpenGL contexts are shared application-wide only when
+    // OpenGL draws.
+    static void chooseBeforeApplication();
+    // Once, after the application object and before the first window: applies the choice (asks
+    // the driver in this process when no probe could). Returns whether the software renderer
+    // was chosen.
     static bool choose();
+    // The probe program's main: prints the renderer name, nothing when there is no OpenGL.
+    static int probeMain(int argc, char** argv);
     // Whether an OpenGL renderer name ("llvmpipe (LLVM 15.0.6, 256 bits)") is a rasteriser on
     // the CPU.
     static bool isSoftwareRasterizer(const QString& glRenderer);

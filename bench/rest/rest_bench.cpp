@@ -21,6 +21,7 @@
 #include "pages/root/root_controller.h"
 #include "pages/side_bar/side_bar_controller.h"
 #include "pages/video_player/video_player_controller.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "platform/rendering.h"
 #include "platform/tls.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace velmoro;
@@ -144,7 +146,8 @@ int viewing(const QStringList& ids, int minutes) {
     QMetaObject::Connection endNotice;
     qint64 nextSample = 0;
     QList<qint64> perMinute;
-    std::printf("wall min  content min  episodes  RSS MB\n");
+    // Heap in use against what the allocator holds: a leak grows the first, fragmentation the second.
+    std::printf("wall min  content min  episodes  RSS MB  heap in use MB  heap held MB  items\n");
     while (contentMs < minutes * 60000.0) {
         spin(250);
         if (!VideoPlayerController::isRegistered() || !VideoPlayerController::to().player()) continue;
@@ -176,8 +179,11 @@ int viewing(const QStringList& ids, int minutes) {
         }
         if (wall.elapsed() >= nextSample) {
             perMinute << rssMbOf(self);
-            std::printf("%8lld  %11.1f  %8d  %6lld\n", static_cast<long long>(wall.elapsed() / 60000), contentMs / 60000,
-                        episodes, static_cast<long long>(perMinute.last()));
+            const struct mallinfo2 heap = mallinfo2();
+            const int items = g_window ? int(g_window->contentItem()->findChildren<QQuickItem*>().size()) : 0;
+            std::printf("%8lld  %11.1f  %8d  %6lld  %14.0f  %12.0f  %5d\n", static_cast<long long>(wall.elapsed() / 60000),
+                        contentMs / 60000, episodes, static_cast<long long>(perMinute.last()),
+                        double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.arena + heap.hblkhd) / 1048576.0, items);
             if (qEnvironmentVariableIsSet("VELMORO_BENCH_DEBUG"))
                 std::printf("   pos %lld dur %lld playing %d completed %d url %d\n", static_cast<long long>(position),
                             static_cast<long long>(player->duration()), player->playing(), player->completed(), lastPlayUrl);
@@ -199,7 +205,8 @@ int viewing(const QStringList& ids, int minutes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Memory::tuneAllocator();
+    Rendering::chooseBeforeApplication();
     QGuiApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Velmoro"));
     app.setApplicationName(QStringLiteral("Velmoro_Media"));

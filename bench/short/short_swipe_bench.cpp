@@ -69,7 +69,7 @@ void report(const char* what, QList<double> ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Rendering::chooseBeforeApplication();
     QGuiApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Velmoro"));
     app.setApplicationName(QStringLiteral("Velmoro_Media"));

@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 fail() { echo "$*"; exit 1; }
 share="$prefix/share"
-for f in bin/Velmoro_Media share/applications/io.velmoro.Media.desktop share/metainfo/io.velmoro.Media.metainfo.xml \
+for f in bin/Velmoro_Media libexec/velmoro-gl-probe share/applications/io.velmoro.Media.desktop share/metainfo/io.velmoro.Media.metainfo.xml \
          share/icons/hicolor/scalable/apps/io.velmoro.Media.svg; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
@@ -28,6 +28,10 @@ appstreamcli validate --no-net --pedantic "$share/metainfo/io.velmoro.Media.meta
 
 # The installed program needs nothing from the build tree to find its library.
 ldd "$prefix/bin/Velmoro_Media" | grep libApp | grep -q "$prefix" || { ldd "$prefix/bin/Velmoro_Media"; fail "libApp not from the prefix"; }
+
+# The renderer probe runs from the prefix too (offscreen: it has no OpenGL to name, and says so
+# by printing an empty line rather than failing).
+QT_QPA_PLATFORM=offscreen "$prefix/libexec/velmoro-gl-probe" >"$work/probe.log" 2>&1 || { cat "$work/probe.log"; fail "the probe failed"; }
 
 # The entry's command, as a launcher runs it.
 exec_line="$(sed -n 's/^Exec=//p' "$share/applications/io.velmoro.Media.desktop")"

@@ -364,7 +364,7 @@ void configure(QQuickView&) {
 } // namespace
 
 int runChild(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Rendering::chooseBeforeApplication();
     GuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     Rendering::choose(); // as the client draws on this machine

@@ -45,6 +45,7 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
     for (QObject* model : std::initializer_list<QObject*>{&m_episodes, &m_recommends, &m_comments, &m_view})
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     connect(&m_session, &PlaybackSession::playerMade, this, &PlayerCoreController::subscribe);
+    connect(&m_session, &PlaybackSession::playerMade, this, &PlayerCoreController::playerMade);
     connect(&m_session, &PlaybackSession::mediumReady, this, &PlayerCoreController::onMediumReady);
     connect(&m_session, &PlaybackSession::ended, this, [this] {
         QPointer<PlayerCoreController> self(this);

@@ -122,8 +122,9 @@ public:
     // A recommendation: report leaving this video, then open that one.
     Q_INVOKABLE void openRecommend(int index);
 
-    // State.
+    // State. `player` makes the engine on first use; `existingPlayer` never does.
     Player* player() const;
+    Player* existingPlayer() const { return m_session.existingPlayer(); }
     VideoOutput* videoOutput() const;
     bool loading() const { return m_loading; }
     QString vodId() const { return m_vodId; }
@@ -168,6 +169,8 @@ public:
     PlayerAdHooks* ads() const { return m_ads.get(); }
 
 Q_SIGNALS:
+    // The engine was made (once, on first use).
+    void playerMade(velmoro::Player* player);
     void loadingChanged();
     void videoInfoChanged();
     void videoCommentChanged();

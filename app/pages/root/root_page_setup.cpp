@@ -104,7 +104,7 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
         now.trackId = self->vodId() + u'/' + QString::number(self->currentPlayUrlIdValue());
         now.title = episode.isEmpty() ? name : name + u' ' + episode;
         now.artUrl = info && info->vodInfo ? info->vodInfo->pic.value_or(QString()) : QString();
-        now.lengthMs = self->player() ? self->player()->duration() : 0;
+        now.lengthMs = self->existingPlayer() ? self->existingPlayer()->duration() : 0;
         return now;
     };
     auto follow = [&root, &session, self, owner, nowPlaying, page, pip] {
@@ -127,7 +127,12 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
     QObject::connect(&root, &RootController::pipSourceChanged, &session, follow);
     QObject::connect(&player, &VideoPlayerController::videoInfoChanged, &session, follow);
     QObject::connect(&player, &VideoPlayerController::currentPlayUrlIdChanged, &session, follow);
-    if (Player* engine = player.player()) QObject::connect(engine, &Player::durationChanged, &session, follow);
+    // The engine is made when the page first plays, not here: an engine idle at the board costs.
+    auto watchEngine = [&session, follow](Player* engine) {
+        QObject::connect(engine, &Player::durationChanged, &session, follow);
+    };
+    QObject::connect(&player, &PlayerCoreController::playerMade, &session, watchEngine);
+    if (Player* engine = player.existingPlayer()) watchEngine(engine);
     QObject::connect(&player, &QObject::destroyed, &session, [&session, owner] { session.clearSource(owner); });
     follow();
 }

@@ -16,17 +16,24 @@ bool nonEmpty(const std::optional<QString>& url) { return url && !url->isEmpty()
 ShortPlayerCore::ShortPlayerCore(ShortPlayerHost& host, PlayerFactory factory, QObject* parent)
     : QObject(parent)
     , m_host(host)
-    , m_scroll(new ShortScrollModel(this)) {
-    if (!factory) factory = [] { return Engine::createPlayer(); };
-    for (auto& player : m_players) {
-        player = factory();
-        QQmlEngine::setObjectOwnership(player.get(), QQmlEngine::CppOwnership);
-    }
+    , m_scroll(new ShortScrollModel(this))
+    , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
     QQmlEngine::setObjectOwnership(m_scroll, QQmlEngine::CppOwnership);
     m_nextFrame = [](QObject* context, std::function<void()> step) { QTimer::singleShot(0, context, std::move(step)); };
 }
 
 ShortPlayerCore::~ShortPlayerCore() = default;
+
+const ShortPlayerCore::Players& ShortPlayerCore::players() const {
+    if (!m_playersMade) {
+        m_playersMade = true;
+        for (auto& player : m_players) {
+            player = m_factory();
+            QQmlEngine::setObjectOwnership(player.get(), QQmlEngine::CppOwnership);
+        }
+    }
+    return m_players;
+}
 
 // ---- lifecycle ----
 
@@ -34,7 +41,7 @@ void ShortPlayerCore::initShortVideoPlayer() {
     if (m_scrollListener) return;
     m_scrollListener = connect(m_scroll, &ShortScrollModel::offsetChanged, this, &ShortPlayerCore::onScroll);
     m_subscriptions << connect(m_scroll, &ShortScrollModel::viewportHeightChanged, this, &ShortPlayerCore::onScroll);
-    for (auto& owned : m_players) {
+    for (auto& owned : players()) {
         Player* p = owned.get();
         m_subscriptions << connect(p, &Player::completedChanged, this, [this, p](bool completed) {
             if (completed) onCompleted(p);
@@ -48,7 +55,8 @@ void ShortPlayerCore::initShortVideoPlayer() {
 
 void ShortPlayerCore::resetShortVideoPlayer() {
     if (m_disposed) return;
-    for (auto& p : m_players) p->stop();
+    for (auto& p : m_players)
+        if (p) p->stop();
     ++m_epoch; // whatever is still on its way belongs to the list that was shown
     setCurrentIndex(-1);
     m_lastAssigned = -1;
@@ -78,7 +86,8 @@ void ShortPlayerCore::disposeShortVideoPlayer() {
     m_subscriptions.clear();
     disconnect(m_scrollListener);
     m_scroll->stop();
-    for (auto& p : m_players) p->stop();
+    for (auto& p : m_players)
+        if (p) p->stop();
 }
 
 void ShortPlayerCore::itemsChanged() { m_scroll->setPageCount(static_cast<int>(m_host.shortVideos().size())); }
@@ -123,7 +132,7 @@ QList<int> ShortPlayerCore::rowOfPlayer() const {
 }
 
 VideoOutput* ShortPlayerCore::outputOfPlayer(int i) const {
-    if (i < 0 || i >= kPlayers || !m_players[i]) return nullptr;
+    if (i < 0 || i >= kPlayers || !players()[i]) return nullptr;
     return m_players[i]->videoOutput();
 }
 

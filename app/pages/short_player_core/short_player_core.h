@@ -103,8 +103,8 @@ public:
     // Role -> player index.
     const std::array<int, kPlayers>& slotMap() const { return m_slots; }
 
-    Player* player(int i) const { return m_players[i].get(); }
-    Player* playerFor(Role role) const { return m_players[m_slots[role]].get(); }
+    Player* player(int i) const { return players()[i].get(); }
+    Player* playerFor(Role role) const { return players()[m_slots[role]].get(); }
     Player* playerPrevPrev() const { return playerFor(PrevPrev); }
     Player* playerPrev() const { return playerFor(Prev); }
     Player* playerCurrent() const { return playerFor(Current); }
@@ -136,7 +136,13 @@ private:
     ShortPlayerHost& m_host;
     // A child: it goes after the core's guards were cleared (see its destructor).
     ShortScrollModel* m_scroll;
-    std::array<std::unique_ptr<Player>, kPlayers> m_players;
+    using Players = std::array<std::unique_ptr<Player>, kPlayers>;
+    // Made on first use and never replaced: five engines idle at the board cost memory for
+    // nothing while nobody opened a short drama.
+    const Players& players() const;
+    PlayerFactory m_factory;
+    mutable Players m_players;
+    mutable bool m_playersMade = false;
     std::array<int, kPlayers> m_slots{0, 1, 2, 3, 4};
     std::array<std::optional<QString>, kPlayers> m_loadedUrls;
     FrameScheduler m_nextFrame;
