@@ -6,7 +6,13 @@ import Velmoro
 Item {
     id: dialog
     objectName: "feedbackPage"
-    Component.onCompleted: FeedbackController.open()
+    // The pages are made after the opening's fresh start: made before it, they would be the
+    // last opening's and go with it.
+    property bool opened: false
+    Component.onCompleted: {
+        FeedbackController.open()
+        opened = true
+    }
 
     MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
     Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.5) }
@@ -52,6 +58,7 @@ Item {
         }
 
         Loader {
+            active: dialog.opened
             anchors { top: tabs.bottom; topMargin: 16; left: parent.left; right: parent.right; bottom: parent.bottom }
             sourceComponent: FeedbackController.currentTab === 0 ? newPage : myPage
         }

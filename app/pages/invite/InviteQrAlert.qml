@@ -1,4 +1,3 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -96,7 +95,7 @@ Popup {
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG (*.png)"]
         defaultSuffix: "png"
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        currentFolder: InviteController.picturesFolder()
         onAccepted: {
             const file = selectedFile
             const size = Qt.size(poster.width, poster.height)

@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QDir>
 
 namespace velmoro {
 namespace {
@@ -277,6 +279,12 @@ QImage InviteController::composePoster(const QImage& poster, QSize box, const QS
         painter.drawText(QRect(x - 20, y + kQr + 4, kQr + 40, labelHeight), Qt::AlignHCenter | Qt::AlignTop, label);
     }
     return out;
+}
+
+QUrl InviteController::picturesFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    return QUrl::fromLocalFile(folder);
 }
 
 bool InviteController::savePoster(const QImage& poster, QSizeF box, const QUrl& file) {

@@ -97,6 +97,8 @@ public:
     static QImage composePoster(const QImage& poster, QSize box, const QString& shareUrl, const QString& code);
     // "保存图片": the poster as the dialog shows it, written as PNG; false when it was not.
     Q_INVOKABLE bool savePoster(const QImage& poster, QSizeF box, const QUrl& file);
+    // Where the save dialog starts: the pictures folder, else home.
+    Q_INVOKABLE static QUrl picturesFolder();
     Q_INVOKABLE static QString suggestedPosterName(const QString& code) { return QStringLiteral("qrcode_") + code + QStringLiteral(".png"); }
     Q_INVOKABLE static QSizeF posterDialogSize(qreal imageWidth, qreal imageHeight, qreal devicePixelRatio,
                                                qreal windowWidth, qreal windowHeight);
