@@ -110,10 +110,10 @@ Rectangle {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        Text {
-                            text: "⧉"
-                            color: Theme.accent
-                            font.pixelSize: 15
+                        Image {
+                            width: 16; height: 16
+                            sourceSize: Qt.size(16, 16)
+                            source: "qrc:/assets/icons/copy.svg"
                             TapHandler { onTapped: InviteController.copyCode() }
                         }
                     }
@@ -127,10 +127,10 @@ Rectangle {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        Text {
-                            text: "⧉"
-                            color: Theme.accent
-                            font.pixelSize: 15
+                        Image {
+                            width: 16; height: 16
+                            sourceSize: Qt.size(16, 16)
+                            source: "qrc:/assets/icons/copy.svg"
                             TapHandler { onTapped: InviteController.copyShareText() }
                         }
                     }

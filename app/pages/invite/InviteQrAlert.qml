@@ -32,11 +32,14 @@ Popup {
         width: alert.box.width
         height: alert.box.height - 70
 
-        SteadyImage {
+        // Decoded at its own size: the box is sized from it, so a decode size taken from the
+        // box would change while it loads.
+        Image {
             id: poster
             anchors.fill: parent
-            url: InviteStore.sharePosterUrl
+            source: InviteStore.sharePosterUrl
             fillMode: Image.PreserveAspectFit
+            asynchronous: true
             cache: true
         }
         Column {
