@@ -25,7 +25,7 @@ Item {
 
     // Dialog routes (sign-in, language) open over the current screen, which stays visible
     // behind them; a stack push would hide it.
-    readonly property var dialogRoutes: ["/auth", "/language"]
+    readonly property var dialogRoutes: ["/auth", "/language", "/feedback"]
     Loader {
         id: dialogLayer
         objectName: "dialogLayer"

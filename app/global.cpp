@@ -17,6 +17,7 @@
 #include "common/stores/custom_video_config_store.h"
 #include "common/stores/download_store.h"
 #include "common/stores/history_store.h"
+#include "common/stores/invite_store.h"
 #include "common/stores/user_config_store.h"
 #include "common/services/ulog_service.h"
 #include "common/services/webview_service.h"
@@ -62,7 +63,6 @@ const QStringList& Global::serviceOrder() {
     return order;
 }
 
-// Later stores: DownloadStore before UserStore, InviteStore and CollectStore after it.
 const QStringList& Global::storeOrder() {
     static const QStringList order{
         QStringLiteral("velmoro::HistoryStore"),
@@ -70,6 +70,7 @@ const QStringList& Global::storeOrder() {
         QStringLiteral("velmoro::CustomVideoConfigStore"),
         QStringLiteral("velmoro::DownloadStore"),
         QStringLiteral("velmoro::UserStore"),
+        QStringLiteral("velmoro::InviteStore"),
         QStringLiteral("velmoro::CollectStore"),
     };
     return order;
@@ -155,6 +156,10 @@ void Global::connectSession(UserStore& users) {
     // preferences and skip marks. Signed in (or another account): that account's preferences
     // come down.
     users.addTokenClearedStep([]() -> QCoro::Task<> {
+        if (InviteStore* invites = Registry::find<InviteStore>()) invites->reset();
+        co_return;
+    });
+    users.addTokenClearedStep([]() -> QCoro::Task<> {
         if (HistoryService* history = Registry::find<HistoryService>()) co_await history->clearHistory();
     });
     users.addTokenClearedStep([]() -> QCoro::Task<> {
@@ -173,6 +178,9 @@ void Global::connectSession(UserStore& users) {
     users.addTokenChangedStep([]() -> QCoro::Task<> {
         if (CollectStore* collections = Registry::find<CollectStore>()) co_await collections->syncFromRemote();
     });
+    users.addTokenChangedStep([]() -> QCoro::Task<> {
+        if (InviteStore* invites = Registry::find<InviteStore>()) co_await invites->fetchInviteInfo();
+    });
 }
 
 void Global::connectEnterApp(ConfigService& config, UserStore& users) {
@@ -187,9 +195,18 @@ void Global::connectEnterApp(ConfigService& config, UserStore& users) {
         CrashGuard::spawn([]() -> QCoro::Task<> {
             if (UserConfigService* prefs = Registry::find<UserConfigService>()) co_await prefs->syncFromRemote();
         });
-        // Likewise the collections of a returning viewer.
+        // Likewise the collections and the invitation of a returning viewer.
         CrashGuard::spawn([]() -> QCoro::Task<> {
             if (CollectStore* collections = Registry::find<CollectStore>()) co_await collections->syncFromRemote();
+        });
+        CrashGuard::spawn([]() -> QCoro::Task<> {
+            if (InviteStore* invites = Registry::find<InviteStore>()) co_await invites->fetchInviteInfo();
+        });
+    });
+    // A friend's code found on the clipboard at the first start is bound once a session exists.
+    QObject::connect(&config, &ConfigService::firstRunClipboardRead, &users, [] {
+        CrashGuard::spawn([]() -> QCoro::Task<> {
+            if (InviteStore* invites = Registry::find<InviteStore>()) co_await invites->checkAndAutoBindParentCode();
         });
     });
 }
@@ -204,6 +221,7 @@ void Global::getPut() {
     Registry::put<CustomVideoConfigStore>(std::make_unique<CustomVideoConfigStore>()).loadConfigList();
     Registry::put<DownloadStore>(std::make_unique<DownloadStore>(nullptr)).loadDownloadPath();
     UserStore& userStore = Registry::put<UserStore>(std::make_unique<UserStore>(nullptr));
+    Registry::put<InviteStore>(std::make_unique<InviteStore>(nullptr));
     Registry::put<CollectStore>(std::make_unique<CollectStore>(nullptr));
     connectSession(userStore);
     if (ConfigService* config = Registry::find<ConfigService>()) connectEnterApp(*config, userStore);

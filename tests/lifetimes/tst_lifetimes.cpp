@@ -21,6 +21,10 @@
 #include "pages/auth/login_controller.h"
 #include "pages/category/category_controller.h"
 #include "pages/history/history_controller.h"
+#include "common/stores/invite_store.h"
+#include "pages/feedback/feedback_controller.h"
+#include "pages/invite/invite_controller.h"
+#include "pages/message/message_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/rank/rank_controller.h"
@@ -254,6 +258,52 @@ class TestLifetimes : public QObject {
                   Registry::put(std::make_unique<HistoryController>(nullptr)).onInit();
               },
               [](TestLifetimes&) { Registry::remove<HistoryController>(); },
+              [](TestLifetimes&) {}}},
+            {"MessageController loading",
+             {{"/Pc/UserInfo/getUserSys"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/UserInfo/getUserSys",
+                                     test::HttpResponse::json(envelope("{\"list\":[{\"id\":1,\"sys_time\":1700000000}]}")));
+                  Registry::put(std::make_unique<MessageController>(nullptr)).onInit();
+              },
+              [](TestLifetimes&) { Registry::remove<MessageController>(); },
+              [](TestLifetimes&) {}}},
+            {"InviteStore fetching",
+             {{"/Pc/Resource/AppUser/inviteInfo"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/Resource/AppUser/inviteInfo",
+                                     test::HttpResponse::json(envelope("{\"invite_code\":\"VM1\"}")));
+                  InviteStore& store = Registry::put(std::make_unique<InviteStore>(nullptr));
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.fetchInviteInfo(); });
+              },
+              [](TestLifetimes&) { Registry::remove<InviteStore>(); },
+              // A store that is gone binds no pending code.
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/AppUser/bindParentCode"), 0); }}},
+            {"InviteController binding",
+             {{"/Pc/Resource/AppUser/bindParentCode"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/Resource/AppUser/bindParentCode", test::HttpResponse::json(envelope("null")));
+                  InviteController& invite = Registry::put(std::make_unique<InviteController>(nullptr));
+                  invite.setCode(QStringLiteral("VM2"));
+                  CrashGuard::spawn([&invite]() -> QCoro::Task<> { co_await invite.bindParentCode(); });
+              },
+              [](TestLifetimes&) { Registry::remove<InviteController>(); },
+              // The gone page refreshes nothing after the binding.
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/AppUser/inviteRecord"), 0); }}},
+            {"FeedbackController submitting",
+             {{"/Pc/FeedInfo/addInfo"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/FeedInfo/feedTag",
+                                     test::HttpResponse::json(envelope("[{\"id\":\"1\",\"tag_name\":\"a\"}]")));
+                  t.m_answers.insert("/Pc/FeedInfo/addInfo", test::HttpResponse::json(envelope("null")));
+                  FeedbackController& dialog = Registry::put(std::make_unique<FeedbackController>(nullptr));
+                  dialog.open();
+                  NewFeedbackController* page = dialog.ensureNewFeedback();
+                  page->onSelectTag(FeedbackTag{.id = QStringLiteral("1"), .tagName = QStringLiteral("a")});
+                  page->setDescription(QStringLiteral("d"));
+                  page->submit();
+              },
+              [](TestLifetimes&) { Registry::remove<FeedbackController>(); },
               [](TestLifetimes&) {}}},
             {"LoginController signing in",
              {{"/Pc/Mobile/signIn"},

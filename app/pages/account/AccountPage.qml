@@ -72,7 +72,91 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                     }
+                    Rectangle {
+                        objectName: "accountInviteButton"
+                        visible: !UserStore.isUserLoading && !UserStore.isUser && InviteStore.inviteAdFreeEnabled
+                        width: inviteLabel.implicitWidth + 52
+                        height: 32
+                        radius: 16
+                        color: "#3A2F12"
+                        Image {
+                            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                            width: 18; height: 18
+                            sourceSize: Qt.size(18, 18)
+                            source: "qrc:/assets/icons/crown.svg"
+                        }
+                        Text {
+                            id: inviteLabel
+                            anchors { left: parent.left; leftMargin: 38; verticalCenter: parent.verticalCenter }
+                            text: Tr.t("邀请好友享免广告特权")
+                            color: "#FFD36B"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                        }
+                        TapHandler { onTapped: RootController.selectInvite() }
+                    }
+                    // A phone user's code and link, with copy icons; placeholders until they come.
+                    Repeater {
+                        model: UserStore.isUser && !InviteStore.hasInviteInfo ? 2 : 0
+                        Rectangle { width: 220; height: 18; radius: 4; color: Theme.surfaceRaised }
+                    }
+                    Row {
+                        objectName: "accountInviteCode"
+                        visible: UserStore.isUser && InviteStore.inviteCode.length > 0
+                        spacing: 8
+                        Text {
+                            text: Tr.t("我的邀请码") + "  " + InviteStore.inviteCode
+                            color: Theme.textSecondary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                        }
+                        Image {
+                            width: 16; height: 16
+                            sourceSize: Qt.size(16, 16)
+                            source: "qrc:/assets/icons/copy.svg"
+                            TapHandler { onTapped: InviteController.copyCode() }
+                        }
+                    }
+                    Row {
+                        objectName: "accountInviteLink"
+                        visible: UserStore.isUser && InviteStore.shareUrl.length > 0
+                        spacing: 8
+                        Text {
+                            text: Tr.t("我的邀请链接")
+                            color: Theme.textSecondary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                        }
+                        Image {
+                            width: 16; height: 16
+                            sourceSize: Qt.size(16, 16)
+                            source: "qrc:/assets/icons/copy.svg"
+                            TapHandler { onTapped: InviteController.copyShareText() }
+                        }
+                    }
                 }
+            }
+
+            // A phone user's QR code of the invitation link; a click opens the poster.
+            Column {
+                objectName: "accountQrTile"
+                visible: UserStore.isUser && InviteStore.shareUrl.length > 0
+                anchors { right: exitButton.left; rightMargin: 40; verticalCenter: parent.verticalCenter; verticalCenterOffset: -20 }
+                spacing: 6
+                Rectangle {
+                    width: 84; height: 84
+                    radius: 6
+                    clip: true
+                    QrCodeItem { anchors.fill: parent; text: InviteStore.shareUrl }
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: Tr.t("我的二维码")
+                    color: Theme.textMuted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+                TapHandler { onTapped: qrAlert.show() }
             }
 
             Row {
@@ -166,10 +250,11 @@ Rectangle {
         }
     }
 
+    InviteQrAlert { id: qrAlert }
+
     Component { id: historyTab; HistoryPage {} }
     Component { id: collectionTab; CollectionPage {} }
     Component { id: movieSeekTab; MovieSeekPage {} }
-    // Messages come with the community screens; until then the tab shows an empty page.
-    Component { id: messageTab; EmptyWidget { compact: true } }
+    Component { id: messageTab; MessagePage {} }
     Component { id: settingsTab; SettingPage {} }
 }

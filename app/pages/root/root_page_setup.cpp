@@ -4,6 +4,7 @@
 #include "common/services/config_service.h"
 #include "common/services/crash_reporter_service.h"
 #include "common/services/history_service.h"
+#include "common/stores/invite_store.h"
 #include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
@@ -11,6 +12,8 @@
 #include "pages/auth/auth_controller.h"
 #include "pages/category/category_controller.h"
 #include "pages/history/history_controller.h"
+#include "pages/invite/invite_controller.h"
+#include "pages/message/message_controller.h"
 #include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/player_core/ad_player_core.h"
@@ -190,8 +193,12 @@ void RootPageSetup::connectAccount(RootController& root, AccountController& acco
     account.effects().resetMovieSeek = [] {
         if (MovieSeekController* seek = Registry::find<MovieSeekController>()) seek->onReset();
     };
-    // The message page comes with the community screens.
-    account.effects().reloadMessages = [] {};
+    account.effects().fetchInviteInfo = []() -> QCoro::Task<> {
+        if (InviteStore* invites = Registry::find<InviteStore>()) co_await invites->fetchInviteInfo();
+    };
+    account.effects().reloadMessages = [] {
+        if (MessageController* messages = Registry::find<MessageController>()) messages->refresh();
+    };
     RootController::SectionHooks hooks;
     hooks.init = [self = QPointer(&account)](const QVariant& args) {
         CrashGuard::spawn([self, args]() -> QCoro::Task<> {
@@ -257,6 +264,12 @@ void RootPageSetup::beforeBuild() {
             QObject::connect(users, &UserStore::userAvatarChanged, &toolBar, follow);
             follow();
         }
+        // The invite shortcut shows while inviting earns ad-free time.
+        if (InviteStore* invites = Registry::find<InviteStore>()) {
+            auto followInvite = [invites, &toolBar] { toolBar.setInviteShown(invites->inviteAdFreeEnabled()); };
+            QObject::connect(invites, &InviteStore::inviteInfoChanged, &toolBar, followInvite);
+            followInvite();
+        }
         toolBar.onInit();
     }
     // The sections' controllers exist before their pages: a page is built on first show, and
@@ -288,6 +301,17 @@ void RootPageSetup::beforeBuild() {
         AccountController& account = Registry::put(std::make_unique<AccountController>(nullptr));
         account.onInit();
         connectAccount(root, account);
+    }
+    if (!InviteController::isRegistered()) {
+        InviteController& invite = Registry::put(std::make_unique<InviteController>(nullptr));
+        invite.onInit();
+        RootController::SectionHooks hooks;
+        hooks.init = [self = QPointer(&invite)](const QVariant&) {
+            CrashGuard::spawn([self]() -> QCoro::Task<> {
+                if (self) co_await self->init();
+            });
+        };
+        root.setSectionHooks(RootPageIndex::Invite, std::move(hooks));
     }
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));

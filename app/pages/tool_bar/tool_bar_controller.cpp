@@ -277,7 +277,8 @@ void ToolBarController::onMenuTap(int setting) {
     hideOverlay();
     switch (setting) {
     case Language: m_effects.pushRoute(QStringLiteral("/language")); break;
-    case Feedback: m_effects.pushRoute(QStringLiteral("/feedback")); break;
+    // Feedback belongs to an account: anyone else signs in first.
+    case Feedback: m_effects.pushRoute(m_effects.isUser() ? QStringLiteral("/feedback") : QStringLiteral("/auth")); break;
     case About:
         if (RootController* r = root()) r->selectAbout();
         break;

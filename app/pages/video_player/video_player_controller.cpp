@@ -243,6 +243,10 @@ void VideoPlayerController::onCollect() {
     });
 }
 
-void VideoPlayerController::onFeedback() { AppNavigator::instance().push(QStringLiteral("/feedback")); }
+void VideoPlayerController::onFeedback() {
+    // Feedback belongs to an account: anyone else signs in first.
+    const bool isUser = UserStore::isRegistered() && UserStore::to().isUser();
+    AppNavigator::instance().push(isUser ? QStringLiteral("/feedback") : QStringLiteral("/auth"));
+}
 
 } // namespace velmoro
