@@ -13,6 +13,10 @@
 
 int main(int argc, char** argv) {
     // Video textures are shared between the players' contexts and Qt Quick's.
+    // The game pages' web view needs the same, and an OpenGL or software scene graph
+    // (Rendering::choose keeps to those): all that QtWebEngineQuick::initialize() would set.
+    // Calling it would load the web engine into every start (about 20 MB and 0.2 s here);
+    // the web view brings it in when a game page first shows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     velmoro::GuardedApplication app(argc, argv);
     // Desktops match the window to the installed entry and its icon by this name.
