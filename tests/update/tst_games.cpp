@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(c.errorText(), QStringLiteral("打开失败"));
         QVERIFY(!c.isLoading());
 
-        c.init(QString(), QStringLiteral("mailto:x@example.com"));
+        c.init(QString(), QStringLiteral("ftp://promo.example/g"));
         QCOMPARE(c.errorText(), QStringLiteral("链接无效"));
         opened.clear();
         c.openInExternalBrowser();

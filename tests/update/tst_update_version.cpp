@@ -2,6 +2,7 @@
 // alerts: a mandatory update on every check, any other once per process unless forced, and
 // one request per hour.
 #include "common/models/update_info.h"
+#include "common/models/vod_json.h"
 #include "common/services/version_check_service.h"
 #include "common/utils/version_utils.h"
 #include "common/widgets/update_alert_controller.h"

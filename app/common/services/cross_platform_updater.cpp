@@ -94,8 +94,11 @@ QCoro::Task<CrossPlatformUpdater::Result> CrossPlatformUpdater::downloadAndInsta
             raw->abort();
         }
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [onProgress](qint64 received, qint64 total) {
-        if (total > 0 && onProgress) onProgress(static_cast<double>(received) / static_cast<double>(total));
+    // Without a length from the server the bar stays still: the reply's own last report names
+    // the received size as the total, which would jump it to the end.
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, onProgress](qint64 received, qint64 total) {
+        if (total <= 0 || !onProgress || !raw->header(QNetworkRequest::ContentLengthHeader).isValid()) return;
+        onProgress(static_cast<double>(received) / static_cast<double>(total));
     });
     if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
     if (!writeFailed && raw->bytesAvailable() > 0) {
