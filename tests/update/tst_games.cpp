@@ -13,6 +13,9 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <unistd.h>
 #include <QJsonDocument>
 
 using namespace velmoro;
@@ -53,6 +56,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_authority.create(&error), qPrintable(error));
         PlainHttp::addCaCertificates({m_authority.ca()});
+        // Root here: the web view is allowed only with the sandbox knowingly off.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         auto storage = std::make_unique<StorageService>();
         test::await(storage->init());
         Registry::put<StorageService>(std::move(storage));
@@ -158,6 +163,17 @@ private Q_SLOTS:
         QCOMPARE(c.url(), url);
         QCOMPARE(c.errorText(), error);
         QVERIFY(!c.isLoading());
+    }
+
+    // As root with the sandbox on, the engine would end the process: the page says it cannot open.
+    void rootWithSandboxGetsNoWebView() {
+        if (geteuid() != 0) QSKIP("not root");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const auto restore = qScopeGuard([] { qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); });
+        OneGameController c(nullptr);
+        c.init(code(QStringLiteral("https://one.example/play")));
+        QCOMPARE(c.url(), QString());
+        QCOMPARE(c.errorText(), QStringLiteral("打开失败"));
     }
 
     void webViewGoesOnlyToWebPages_data() {

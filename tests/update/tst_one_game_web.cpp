@@ -22,6 +22,7 @@ class TestOneGameWeb : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the tests run as root
         auto storage = std::make_unique<StorageService>();
         test::await(storage->init());
         Registry::put<StorageService>(std::move(storage));
