@@ -7,6 +7,10 @@
 #include "common/utils/version_utils.h"
 #include "common/widgets/update_alert_controller.h"
 #include "pages/tool_bar/about_controller.h"
+#include "common/services/localization_service.h"
+#include "common/services/storage_service.h"
+#include "common/stores/user_store.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroSignal>
@@ -249,6 +253,41 @@ private Q_SLOTS:
         c.code = 500;
         test::await(about.runCheck());
         QCOMPARE(toasts.size(), 1);
+    }
+
+    // The about page built for real: its four entries, and the version entry asks again.
+    void aboutPage() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        Registry::put(std::make_unique<UserStore>(nullptr));
+        VersionCheckService& service = Registry::put(std::make_unique<VersionCheckService>(nullptr));
+        int requests = 0;
+        service.effects().fetch = [&requests]() -> QCoro::Task<ApiResult> {
+            ++requests;
+            ApiResult r;
+            r.code = 200;
+            r.data = QJsonObject{{QStringLiteral("mac"), offer(QStringLiteral("1.2.3"), false)}};
+            co_return r;
+        };
+        service.effects().currentVersion = [] { return QStringLiteral("1.2.3.0"); };
+        AboutController& about = Registry::put(std::make_unique<AboutController>(nullptr));
+        QStringList toasts;
+        about.effects().toast = [&](const QString& key) { toasts << key; };
+        {
+            test::ShownPage page("AboutPage", QSize(1200, 800));
+            QVERIFY(page.item);
+            QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+            for (const char* name : {"aboutVersion", "aboutBusiness", "aboutContact", "aboutInvestment"})
+                QVERIFY2(test::shown(test::named(page.item.get(), QString::fromLatin1(name))), name);
+            page.click(test::named(page.item.get(), QStringLiteral("aboutVersion")));
+            QTRY_COMPARE(toasts, QStringList{QStringLiteral("目前为最新版本")});
+            QCOMPARE(requests, 1);
+            if (!qEnvironmentVariableIsEmpty("VELMORO_SHOT")) page.window.grabWindow().save(qEnvironmentVariable("VELMORO_SHOT"));
+            QVERIFY(page.clean());
+        }
+        Registry::clear();
     }
 
     // The alerts' own rules: a mandatory update stays on a click outside; the download alert

@@ -29,8 +29,10 @@ Rectangle {
     Image {
         id: logo
         anchors { horizontalCenter: parent.horizontalCenter; top: banner.bottom; topMargin: 40 }
-        width: 96; height: 96
-        sourceSize: Qt.size(96, 96)
+        height: 96
+        width: 240
+        sourceSize.height: 96
+        fillMode: Image.PreserveAspectFit
         source: "qrc:/assets/images/logo.svg"
     }
 
