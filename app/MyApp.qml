@@ -169,6 +169,9 @@ Item {
     // The ad dialog (activity ads at start, pop-up ads of a player page).
     AdAlert {}
 
+    // A newer version: its alert, then the download.
+    UpdateAlert {}
+
     // Modal: swallows input while visible.
     Rectangle {
         objectName: "globalLoading"

@@ -7,12 +7,14 @@
 #include "common/services/config_service.h"
 #include "common/services/history_service.h"
 #include "common/services/crash_reporter_service.h"
+#include "common/services/cross_platform_updater.h"
 #include "common/services/custom_video_config_service.h"
 #include "common/services/fullscreen_service.h"
 #include "common/services/localization_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_config_service.h"
+#include "common/services/version_check_service.h"
 #include "common/stores/collect_store.h"
 #include "common/stores/custom_video_config_store.h"
 #include "common/stores/download_store.h"
@@ -49,13 +51,14 @@ template <class T> QCoro::Task<> putService() {
 }
 } // namespace
 
-// Later services take their places in between: VersionCheckService and CrossPlatformUpdater after SensorEventService.
 const QStringList& Global::serviceOrder() {
     static const QStringList order{
         QStringLiteral("velmoro::StorageService"),     QStringLiteral("velmoro::CrashReporterService"),
         QStringLiteral("velmoro::ConfigService"),      QStringLiteral("velmoro::AdConfigService"),
         QStringLiteral("velmoro::LocalizationService"),
-        QStringLiteral("velmoro::SensorEventService"), QStringLiteral("velmoro::HistoryService"),
+        QStringLiteral("velmoro::SensorEventService"),
+        QStringLiteral("velmoro::VersionCheckService"), QStringLiteral("velmoro::CrossPlatformUpdater"),
+        QStringLiteral("velmoro::HistoryService"),
         QStringLiteral("velmoro::UserConfigService"),  QStringLiteral("velmoro::CustomVideoConfigService"),
         QStringLiteral("velmoro::FullscreenService"),  QStringLiteral("velmoro::UlogService"),
         QStringLiteral("velmoro::WebViewService"),
@@ -130,6 +133,8 @@ QCoro::Task<> Global::getPutServices() {
     co_await putService<AdConfigService>();
     co_await putService<LocalizationService>();
     co_await putService<SensorEventService>();
+    co_await putService<VersionCheckService>();
+    co_await putService<CrossPlatformUpdater>();
     co_await putService<HistoryService>();
     co_await putService<UserConfigService>();
     co_await putService<CustomVideoConfigService>();

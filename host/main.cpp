@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     // Before the application: with OpenGL, video textures are shared between the players'
     // contexts and Qt Quick's.
     velmoro::Rendering::chooseBeforeApplication();
+    // QtWebEngineQuick::initialize() is not called: it would load the web engine into every start
+    // (about 20 MB and 0.2 s here) for the game pages' web view, which brings it in when a game
+    // page first shows; the sharing and scene graph it would set are chosen above.
     velmoro::GuardedApplication app(argc, argv);
     // Desktops match the window to the installed entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.velmoro.Media"));

@@ -23,6 +23,14 @@ std::chrono::milliseconds s_maxTimeout = std::chrono::milliseconds::max();
 
 void PlainHttp::addCaCertificates(const QList<QSslCertificate>& certificates) { extraCas() += certificates; }
 
+QSslConfiguration PlainHttp::sslConfiguration() {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    const QString caFile = QString::fromUtf8(build::kExtraCaFile);
+    if (!caFile.isEmpty() && QFile::exists(caFile)) ssl.addCaCertificates(caFile);
+    if (!extraCas().isEmpty()) ssl.addCaCertificates(extraCas());
+    return ssl;
+}
+
 void PlainHttp::setMaxTimeout(std::chrono::milliseconds timeout) { s_maxTimeout = timeout; }
 
 QCoro::Task<PlainHttp::Response> PlainHttp::get(QUrl url, std::chrono::milliseconds timeout) {
@@ -31,13 +39,7 @@ QCoro::Task<PlainHttp::Response> PlainHttp::get(QUrl url, std::chrono::milliseco
     // Only the configured address answers: a host named by a redirect must not decide whether
     // the application closes.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (url.scheme() == QLatin1String("https")) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        const QString caFile = QString::fromUtf8(build::kExtraCaFile);
-        if (!caFile.isEmpty() && QFile::exists(caFile)) ssl.addCaCertificates(caFile);
-        if (!extraCas().isEmpty()) ssl.addCaCertificates(extraCas());
-        request.setSslConfiguration(ssl);
-    }
+    if (url.scheme() == QLatin1String("https")) request.setSslConfiguration(sslConfiguration());
     timeout = std::min(timeout, s_maxTimeout);
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     std::unique_ptr<QNetworkReply> reply(network.get(request));

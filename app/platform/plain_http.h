@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +25,8 @@ public:
     };
     // Authorities trusted besides the system's and the build's (tests).
     static void addCaCertificates(const QList<QSslCertificate>& certificates);
+    // The system's authorities plus the build's and the tests' (other plain clients use it too).
+    static QSslConfiguration sslConfiguration();
     // No GET waits longer than this, whatever its caller asks (robustness runs shorten it).
     static void setMaxTimeout(std::chrono::milliseconds timeout);
     static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;

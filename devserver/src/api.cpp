@@ -1211,7 +1211,9 @@ Json Api::versionInfo(Ctx& c)
         j["is_update"] = m_opt.forceUpdate;
         return j;
     };
-    return Json{{"mac", offer("Velmoro-" + v + ".dmg")}, {"windows", offer("Velmoro-" + v + ".exe")}};
+    return Json{{"mac", offer("Velmoro-" + v + ".dmg")},
+                {"windows", offer("Velmoro-" + v + ".exe")},
+                {"linux", offer("Velmoro-" + v + ".tar.gz")}};
 }
 
 // ---- playback ----

@@ -44,6 +44,8 @@ The local HTTPS stand-in of the service API: four API ports, one auxiliary port
   --seed N                catalogue seed  [1]
   --latest-version X.Y.Z  what /VersionInfo/newIndex offers  [1.0.0]
   --force-update          mark that version as a mandatory update
+  --download-delay MS     pause after every 64 KiB of an installer download, so
+                          that its progress can be watched  [0]
   --app-status N          what /index/v1App answers as status  [1]
   --fault TARGET:KIND[:ARG]
                           inject a fault; TARGET is a port (a number or
@@ -167,6 +169,10 @@ int main(int argc, char** argv)
             if (!validVersion(v))
                 return fail("--latest-version needs X.Y.Z");
             api.latestVersion = v;
+        } else if (a == "--download-delay") {
+            if (!parseInt(v, 0, 10000, n))
+                return fail("--download-delay needs milliseconds");
+            hub.downloadChunkDelayMs = static_cast<int>(n);
         } else if (a == "--app-status") {
             if (!parseInt(v, -1000, 1000, n))
                 return fail("--app-status needs an integer");

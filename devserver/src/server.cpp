@@ -821,11 +821,14 @@ void Hub::configureAux(Listener& listener)
         serveFile(*path, req, res);
     });
 
-    s.Get("/download/(.*)", [](const httplib::Request& req, httplib::Response& res) {
+    s.Get("/download/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::string name = req.matches[1];
         res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
         res.set_header("Accept-Ranges", "bytes");
-        res.set_content_provider(static_cast<size_t>(kDownloadSize), "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+        const int delayMs = m_opt.downloadChunkDelayMs;
+        res.set_content_provider(static_cast<size_t>(kDownloadSize), "application/octet-stream", [delayMs](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (delayMs > 0 && offset > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             char buf[64 * 1024];
             size_t n = std::min(length, sizeof buf);
             for (size_t i = 0; i < n; ++i)

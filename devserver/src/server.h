@@ -44,6 +44,7 @@ struct HubOptions {
     std::string requestLog;
     TlsFiles tls;
     int appStatus = 1;
+    int downloadChunkDelayMs = 0; // pause after every 64 KiB of a /download/ answer
 };
 
 class Hub {

@@ -7,7 +7,10 @@
 #include "common/apis/domain_pool.h"
 #include "common/services/ad_config_service.h"
 #include "common/services/config_service.h"
+#include "common/services/cross_platform_updater.h"
 #include "common/services/custom_video_config_service.h"
+#include "common/services/one_game_web_code_picker.h"
+#include "common/services/version_check_service.h"
 #include "common/services/history_service.h"
 #include "common/services/sensor_event_service.h"
 #include "common/services/user_config_service.h"
@@ -17,6 +20,7 @@
 #include "common/stores/user_config_store.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
+#include "pages/tool_bar/about_controller.h"
 #include "pages/account/account_controller.h"
 #include "pages/auth/login_controller.h"
 #include "pages/category/category_controller.h"
@@ -137,6 +141,12 @@ class TestLifetimes : public QObject {
         Registry::put(std::make_unique<CustomVideoConfigStore>());
         CustomVideoConfigService& s = Registry::put(std::make_unique<CustomVideoConfigService>());
         CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.updateOpeningConfig(QStringLiteral("7"), 95); });
+    }
+
+    // A version newer than any the tests run.
+    static QByteArray newerOffer(TestLifetimes& t) {
+        return "{\"mac\":{\"update_details\":\"n\",\"versions_name\":\"9.0.0\",\"versions\":90000,\"size\":\"1 MB\","
+               "\"download\":\"https://" + t.m_server->host().toUtf8() + "/download/Velmoro-9.0.0.tar.gz\",\"is_update\":false}}";
     }
 
     struct Case {
@@ -516,6 +526,69 @@ class TestLifetimes : public QObject {
                   c->setTitle(QStringLiteral("片名"));
                   c->submit();
                   t.m_local = std::move(c);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes&) {}}},
+            {"VersionCheckService checking",
+             {{"/Pc/VersionInfo/newIndex"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/Pc/VersionInfo/newIndex", test::HttpResponse::json(envelope(newerOffer(t))));
+                  VersionCheckService& s = Registry::put(std::make_unique<VersionCheckService>(nullptr));
+                  s.effects().currentVersion = [] { return QStringLiteral("1.0.0.0"); };
+                  s.effects().showUpdateAlert = [&t](UpdateInfo) -> QCoro::Task<bool> {
+                      t.m_exits << QStringLiteral("alert");
+                      co_return true;
+                  };
+                  CrashGuard::spawn([&s]() -> QCoro::Task<> { co_await s.checkVersion(); });
+              },
+              [](TestLifetimes&) { Registry::remove<VersionCheckService>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.m_exits, QStringList()); }}},
+            {"AboutController checking for updates",
+             {{"/Pc/VersionInfo/newIndex"},
+              [](TestLifetimes& t) {
+                  // Nothing newer: the live page would toast "目前为最新版本".
+                  t.m_answers.insert("/Pc/VersionInfo/newIndex", test::HttpResponse::json(envelope(newerOffer(t))));
+                  VersionCheckService& s = Registry::put(std::make_unique<VersionCheckService>(nullptr));
+                  s.effects().currentVersion = [] { return QStringLiteral("9.0.0.0"); };
+                  auto about = std::make_unique<AboutController>(nullptr);
+                  about->effects().toast = [&t](const QString& key) { t.m_exits << key; };
+                  about->checkVersion();
+                  t.m_local = std::move(about);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) { QCOMPARE(t.m_exits, QStringList()); }}},
+            {"CrossPlatformUpdater downloading",
+             {{"/download/Velmoro-9.0.0.tar.gz"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/download/Velmoro-9.0.0.tar.gz", test::HttpResponse{200, "OK", QByteArray(4096, 'x')});
+                  auto updater = std::make_unique<CrossPlatformUpdater>(nullptr);
+                  updater->effects().targetFolder = [&t] { return t.m_dir.path(); };
+                  updater->effects().openFile = [&t](const QString&, QString*) {
+                      t.m_exits << QStringLiteral("opened");
+                      return true;
+                  };
+                  updater->effects().exit = [&t](int) { t.m_exits << QStringLiteral("quit"); };
+                  CrossPlatformUpdater* raw = updater.get();
+                  const QUrl url(QStringLiteral("https://") + t.m_server->host() + QStringLiteral("/download/Velmoro-9.0.0.tar.gz"));
+                  CrashGuard::spawn([raw, url]() -> QCoro::Task<> { co_await raw->downloadAndInstall({}, url); });
+                  t.m_local = std::move(updater);
+              },
+              [](TestLifetimes& t) { t.m_local.reset(); },
+              [](TestLifetimes& t) {
+                  QCOMPARE(t.m_exits, QStringList());
+                  QVERIFY(!QFile::exists(t.m_dir.filePath(QStringLiteral("Velmoro-9.0.0.tar.gz"))));
+              }}},
+            {"OneGameWebCodePicker probing",
+             {{"/game"},
+              [](TestLifetimes& t) {
+                  t.m_answers.insert("/game", test::HttpResponse::json({}));
+                  auto picker = std::make_unique<OneGameWebCodePicker>();
+                  OneGameWebCodePicker* raw = picker.get();
+                  QJsonObject rule;
+                  rule.insert(QStringLiteral("domain"), QStringLiteral("https://") + t.m_server->host() + QStringLiteral("/game"));
+                  const QList<WebCode> codes{WebCode::fromJson(rule)};
+                  CrashGuard::spawn([raw, codes]() -> QCoro::Task<> { co_await raw->pickOne(codes); });
+                  t.m_local = std::move(picker);
               },
               [](TestLifetimes& t) { t.m_local.reset(); },
               [](TestLifetimes&) {}}},

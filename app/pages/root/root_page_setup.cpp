@@ -8,6 +8,7 @@
 #include "common/stores/user_store.h"
 #include "common/widgets/global_loading.h"
 #include "crash_guard.h"
+#include "pages/tool_bar/about_controller.h"
 #include "pages/account/account_controller.h"
 #include "pages/auth/auth_controller.h"
 #include "pages/category/category_controller.h"
@@ -16,6 +17,8 @@
 #include "pages/message/message_controller.h"
 #include "pages/movie_seek/movie_seek_controller.h"
 #include "pages/discover/discover_controller.h"
+#include "pages/side_bar/game_guide_controller.h"
+#include "pages/side_bar/one_game_controller.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/rank/rank_controller.h"
 #include "pages/root/root_ads_helper.h"
@@ -208,6 +211,20 @@ void RootPageSetup::connectAccount(RootController& root, AccountController& acco
     root.setSectionHooks(RootPageIndex::Account, std::move(hooks));
 }
 
+void RootPageSetup::connectGames(RootController& root, OneGameController& oneGame, GameGuideController& guide) {
+    RootController::SectionHooks oneGameHooks;
+    oneGameHooks.init = [self = QPointer(&oneGame)](const QVariant& code) {
+        if (self) self->init(code.canConvert<WebCode>() ? code.value<WebCode>() : WebCode{});
+    };
+    root.setSectionHooks(RootPageIndex::OneGame, std::move(oneGameHooks));
+    RootController::SectionHooks guideHooks;
+    guideHooks.init = [self = QPointer(&guide)](const QVariant& args) {
+        const Channel channel = args.value<Channel>();
+        if (self) self->init(channel.oneGuidePic.value_or(QString()), channel.extra.value_or(QString()));
+    };
+    root.setSectionHooks(RootPageIndex::Game, std::move(guideHooks));
+}
+
 void RootPageSetup::beforeBuild() {
     if (!RootController::isRegistered()) {
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
@@ -313,6 +330,11 @@ void RootPageSetup::beforeBuild() {
         };
         root.setSectionHooks(RootPageIndex::Invite, std::move(hooks));
     }
+    if (!OneGameController::isRegistered()) {
+        connectGames(root, Registry::put(std::make_unique<OneGameController>(nullptr)),
+                     Registry::put(std::make_unique<GameGuideController>(nullptr)));
+    }
+    if (!AboutController::isRegistered()) Registry::put(std::make_unique<AboutController>(nullptr));
     if (!SearchResultController::isRegistered()) {
         SearchResultController& search = Registry::put(std::make_unique<SearchResultController>(nullptr));
         search.onInit();

@@ -6,6 +6,8 @@ namespace velmoro {
 
 class AccountController;
 class CategoryController;
+class GameGuideController;
+class OneGameController;
 class RootController;
 class ShortPlayerController;
 class ShortVodOverviewController;
@@ -41,6 +43,8 @@ public:
     static void connectAds(RootController& root);
     // The account page: selected with a tab, refreshing the tabs' pages when chosen again.
     static void connectAccount(RootController& root, AccountController& account);
+    // The one-game page takes the chosen web code, the game guide page its channel.
+    static void connectGames(RootController& root, OneGameController& oneGame, GameGuideController& guide);
 };
 
 } // namespace velmoro

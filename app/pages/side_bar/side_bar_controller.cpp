@@ -1,6 +1,7 @@
 #include "pages/side_bar/side_bar_controller.h"
 
 #include "common/apis/api.h"
+#include "common/services/one_game_web_code_picker.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
 
@@ -12,13 +13,12 @@ namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcSideBar, "SideBarController")
 
-// Until the measuring picker is plugged in: the first rule with a usable web address.
-QCoro::Task<std::optional<QVariant>> firstUsableWebCode(QList<QJsonObject> rules) {
-    for (const QJsonObject& rule : rules) {
-        if (parse::httpUrl(rule.value(QLatin1String("domain")).toString()))
-            co_return QVariant(rule.toVariantMap());
-    }
-    co_return std::nullopt;
+// The web code whose address answers fastest, handed to the one-game page.
+QCoro::Task<std::optional<QVariant>> fastestWebCode(QList<QJsonObject> rules) {
+    const QList<WebCode> codes = WebCode::listFromJson(rules);
+    const std::optional<WebCode> code = co_await OneGameWebCodePicker::shared().pickOne(codes);
+    if (!code) co_return std::nullopt;
+    co_return QVariant::fromValue(*code);
 }
 
 RootController* root() { return Registry::find<RootController>(); }
@@ -28,7 +28,7 @@ SideBarController::SideBarController(QObject* parent)
     : QObject(parent) {
     m_requests.channels = [] { return Api::indexPid(); };
     m_requests.microChannels = [] { return Api::shortDramaChannelShowList(); };
-    m_requests.pickWebCode = firstUsableWebCode;
+    m_requests.pickWebCode = fastestWebCode;
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setTimerType(Qt::PreciseTimer);
     m_closeTimer.setInterval(kFlyoutCloseDelayMs);

@@ -1,0 +1,55 @@
+// The one-game page with a real web view: the web engine enters the process only when the page
+// shows an address, and the view is given that address.
+#include "common/models/web_code.h"
+#include "common/services/localization_service.h"
+#include "common/services/storage_service.h"
+#include "pages/side_bar/one_game_controller.h"
+#include "support/quick_items.h"
+#include "support/test_support.h"
+
+#include <QFile>
+
+using namespace velmoro;
+
+namespace {
+bool webEngineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+} // namespace
+
+class TestOneGameWeb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the tests run as root
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+    }
+    void cleanupTestCase() { Registry::clear(); }
+
+    void webEngineComesWithTheFirstAddress() {
+        OneGameController& c = Registry::put(std::make_unique<OneGameController>(nullptr));
+        test::ShownPage page("OneGamePage", QSize(900, 600));
+        QVERIFY(page.item);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QTest::qWait(50);
+        QVERIFY(!webEngineLoaded());
+
+        QJsonObject rule;
+        rule.insert(QStringLiteral("domain"), QStringLiteral("http://127.0.0.1:9/game"));
+        c.init(WebCode::fromJson(rule));
+        QQuickItem* loader = test::named(page.item.get(), "oneGameWebLoader");
+        QTRY_COMPARE(loader->property("status").toInt(), 1); // Loader.Ready
+        QVERIFY(webEngineLoaded());
+        QQuickItem* view = test::named(page.item.get(), "oneGameWebView");
+        QVERIFY(view);
+        QCOMPARE(view->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1:9/game")));
+        QVERIFY(test::shown(view));
+    }
+};
+
+VELMORO_TEST_MAIN(TestOneGameWeb)
+#include "tst_one_game_web.moc"
