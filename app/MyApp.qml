@@ -75,8 +75,8 @@ Item {
     }
     MouseArea { anchors.fill: parent; z: 19; visible: Loading.blocking; hoverEnabled: true }
 
-    // Over everything else: the window's edges resize it.
-    WindowEdges { z: 30 }
+    // Over everything, dialogs and the loading veil included: the window's edges resize it.
+    WindowEdges { z: 50 }
 
     // Confirm dialog of AlertUtils: not closed by a click outside.
     Rectangle {
