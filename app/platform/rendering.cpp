@@ -17,6 +17,10 @@
 
 extern char** environ;
 
+// Exported by Qt Gui (declared in its private headers): the context that
+// AA_ShareOpenGLContexts makes at start.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace velmoro {
 namespace {
 Q_LOGGING_CATEGORY(lcRendering, "Rendering")
@@ -116,6 +120,17 @@ void Rendering::chooseBeforeApplication() {
     }
     // Undecided (no probe): OpenGL is asked in process after all, which needs the sharing.
     if (!g_software || !*g_software) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void Rendering::ensureSharedOpenGLContext() {
+    if (QOpenGLContext::globalShareContext()) return;
+    auto* context = new QOpenGLContext(qApp); // for the rest of the process, as Qt's own would be
+    if (!context->create()) {
+        qCWarning(lcRendering) << "no OpenGL context to share";
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
 }
 
 int Rendering::probeMain(int argc, char** argv) {

@@ -21,6 +21,9 @@ public:
     // the driver in this process when no probe could). Returns whether the software renderer
     // was chosen.
     static bool choose();
+    // The application-wide shared OpenGL context, made now if start-up did not make one (the
+    // software path): the web engine needs it, and pays for it when a web page first shows.
+    static void ensureSharedOpenGLContext();
     // The probe program's main: prints the renderer name, nothing when there is no OpenGL.
     static int probeMain(int argc, char** argv);
     // Whether an OpenGL renderer name ("llvmpipe (LLVM 15.0.6, 256 bits)") is a rasteriser on

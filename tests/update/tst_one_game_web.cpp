@@ -1,13 +1,17 @@
-// The one-game page with a real web view: the web engine enters the process only when the page
-// shows an address, and the view is given that address.
+// The one-game page with a real web view, in a process started as the client starts on a machine
+// without a hardware OpenGL (software renderer, no shared OpenGL context made at start): the web
+// engine enters the process only when the page shows an address, the view is given that
+// address, and the engine finds the shared context it needs (without it, it crashed the client).
 #include "common/models/web_code.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
 #include "pages/side_bar/one_game_controller.h"
+#include "platform/rendering.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 
 using namespace velmoro;
 
@@ -37,6 +41,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page.window));
         QTest::qWait(50);
         QVERIFY(!webEngineLoaded());
+        QVERIFY(!QOpenGLContext::globalShareContext());
 
         QJsonObject rule;
         rule.insert(QStringLiteral("domain"), QStringLiteral("http://127.0.0.1:9/game"));
@@ -51,5 +56,18 @@ private Q_SLOTS:
     }
 };
 
-VELMORO_TEST_MAIN(TestOneGameWeb)
+int main(int argc, char** argv) {
+    test::isolateHome();
+    qputenv("VELMORO_RENDERING", "software");
+    Rendering::chooseBeforeApplication();
+    QGuiApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Velmoro"));
+    app.setApplicationName(QStringLiteral("Velmoro_Media"));
+    Rendering::choose();
+    TestOneGameWeb tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int rc = QTest::qExec(&tc, argc, argv);
+    Registry::clear();
+    return rc;
+}
 #include "tst_one_game_web.moc"

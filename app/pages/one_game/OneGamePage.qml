@@ -29,8 +29,10 @@ Rectangle {
     }
 
     function loadWebOnce() {
-        if (page.wantsWeb && web.source.toString().length === 0)
+        if (page.wantsWeb && web.source.toString().length === 0) {
+            OneGameController.prepareWebEngine()
             web.source = AppNavigator.urlForType("OneGameWebView")
+        }
     }
     onWantsWebChanged: loadWebOnce()
     Component.onCompleted: loadWebOnce()

@@ -1,6 +1,7 @@
 #include "pages/side_bar/one_game_controller.h"
 
 #include "common/models/channel.h"
+#include "platform/rendering.h"
 
 #include <unistd.h>
 
@@ -31,5 +32,7 @@ bool OneGameController::isAllowedUrl(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
+
+void OneGameController::prepareWebEngine() { Rendering::ensureSharedOpenGLContext(); }
 
 } // namespace velmoro

@@ -26,6 +26,9 @@ public:
 
     // The web view goes only to http(s) pages: no local files, no other schemes.
     Q_INVOKABLE static bool isAllowedUrl(const QUrl& url);
+    // Before the web view is first loaded: the web engine needs an application-wide OpenGL
+    // context, which the software path does not make at start.
+    Q_INVOKABLE static void prepareWebEngine();
     // The web engine ends the whole process when it starts as root with its sandbox on; it
     // runs only when the sandbox can work or whoever started us turned it off knowingly.
     static bool webViewAvailable();
