@@ -42,18 +42,26 @@ QJsonObject message(const QJsonValue& sysTime, const QString& title = QStringLit
 }
 
 // Pages served to the message list, by page number.
+// The state is shared with the requests: one still in flight when a test ends answers after
+// the test's service is gone.
 struct MessageService {
-    QHash<int, ApiResult> pages;
-    QList<int> asked;
-    QStringList opened;
+    struct State {
+        QHash<int, ApiResult> pages;
+        QList<int> asked;
+        QStringList opened;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    QHash<int, ApiResult>& pages = state->pages;
+    QList<int>& asked = state->asked;
+    QStringList& opened = state->opened;
     MessageController::Effects effects() {
-        return {.fetch = [this](int page) -> QCoro::Task<ApiResult> {
-                    asked << page;
+        return {.fetch = [state = state](int page) -> QCoro::Task<ApiResult> {
+                    state->asked << page;
                     co_await later();
-                    co_return pages.value(page, answer(500, {}, QStringLiteral("请求失败")));
+                    co_return state->pages.value(page, answer(500, {}, QStringLiteral("请求失败")));
                 },
-                .openUrl = [this](QString url) {
-                    opened << url;
+                .openUrl = [state = state](QString url) {
+                    state->opened << url;
                     return true;
                 }};
     }

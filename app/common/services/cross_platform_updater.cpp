@@ -136,7 +136,8 @@ QCoro::Task<CrossPlatformUpdater::Result> CrossPlatformUpdater::downloadAndInsta
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(kQuitDelayMs);
-    co_await qCoro(&wait, &QTimer::timeout);
+    // The timer's own awaiter: a signal wait on `timeout` binds its private-signal tag to null.
+    co_await wait;
     if (!self) co_return Result{};
     Result r;
     r.path = path;
