@@ -351,6 +351,12 @@ public:
         m_server->set_keep_alive_max_count(1000);
         // Headers and body go out in separate writes; without this each answer waits for a delayed ACK (~40 ms).
         m_server->set_tcp_nodelay(true);
+        // No SO_REUSEPORT (httplib's default): a second service on a busy port must fail to
+        // start, not share the port and answer half of another run's requests.
+        m_server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+        });
         if (m_aux)
             m_hub.configureAux(*this);
         else

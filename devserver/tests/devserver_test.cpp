@@ -238,6 +238,20 @@ void testStartupConversation()
     CHECK_EQ(user.code(), 200);
     CHECK_EQ(user.data()["id"], up.data()["id"]);
     CHECK(user.data()["vip"].is_number_integer() && user.data()["vipType"].is_number_integer());
+
+    // Ports already taken: a second service refuses to start instead of sharing them and
+    // answering part of the first one's requests.
+    for (const std::vector<std::string>& taken :
+         {std::vector<std::string>{"--ports", std::to_string(s.api[0]) + ",0,0,0"},
+          std::vector<std::string>{"--aux-port", std::to_string(s.aux)}}) {
+        bool refused = false;
+        try {
+            Server twin(taken);
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        CHECK(refused);
+    }
     CHECK(user.data()["mobile"] == "");
 
     Reply channels = s.post("/Index/indexPid", {{"app_id", 1}, {"type", 1}, {"phone_type", 6}}, token);
