@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace velmoro {
 namespace {
@@ -197,16 +198,25 @@ private:
             if (mpv_render_context_render(m_render, params) < 0) return;
             pool.publishGl(buffer, ++m_frames);
         } else {
-            // A new image each frame: views may still hold the previous one.
-            QImage frame(size, QImage::Format_RGBX8888);
+            QImage frame = freeImage(size);
             int sw[2] = {size.width(), size.height()};
             size_t stride = static_cast<size_t>(frame.bytesPerLine());
+            // "bgr0" is QImage's RGB32 in memory: the software scene graph draws it as it is,
+            // where any other format is converted (and copied) on every frame.
             mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sw},
-                                         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
                                          {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                         {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+                                         // Written through the shared data on purpose: bits() would detach from
+                                         // the copy kept for reuse, a new image again.
+                                         {MPV_RENDER_PARAM_SW_POINTER, const_cast<uchar*>(frame.constBits())},
                                          {MPV_RENDER_PARAM_INVALID, nullptr}};
             if (mpv_render_context_render(m_render, params) < 0) return;
+            // mpv leaves the padding byte 0; RGB32 wants it 0xff (drawn into a layer or any
+            // image with alpha the picture would be transparent).
+            for (int y = 0; y < size.height(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(const_cast<uchar*>(frame.constScanLine(y)));
+                for (int x = 0; x < size.width(); ++x) row[x] |= 0xff000000u;
+            }
             pool.publishImage(std::move(frame), ++m_frames);
         }
         m_output->m_frames.store(m_frames);
@@ -214,8 +224,22 @@ private:
             QMetaObject::invokeMethod(m_output, &MpvVideoOutput::onFrame, Qt::QueuedConnection);
     }
 
+    // An image nobody else holds any more (views and the pool let go of it), of this size; a new
+    // one only when none is free. A fresh 1-4 MB image per frame cost a page fault per 4 KiB
+    // written and an munmap per frame let go, more CPU than scaling the picture.
+    QImage freeImage(QSize size) {
+        std::erase_if(m_images, [&](const QImage& i) { return i.size() != size; });
+        for (QImage& i : m_images)
+            if (i.isDetached()) return i;
+        QImage image(size, QImage::Format_RGB32);
+        // Three in flight at most: the one a view shows, the one published, the one being drawn.
+        if (m_images.size() < 3) m_images.push_back(image);
+        return image;
+    }
+
     MpvVideoOutput* m_output;
     mpv_handle* m_mpv;
+    std::vector<QImage> m_images;
     mpv_render_context* m_render = nullptr;
     std::unique_ptr<QOpenGLContext> m_gl;
     std::unique_ptr<QOffscreenSurface> m_surface;

@@ -86,6 +86,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(upright(shot = window.grabWindow()),
                                   "want red over blue, lime stripe on the left, filling the view; saw " + seen(shot),
                                   5000);
+        // A software frame is opaque: drawn into anything with alpha (a layer, a grab) it must
+        // not turn transparent.
+        const QImage frame = player.videoOutput()->framePool()->acquire(this).image;
+        if (!frame.isNull())
+            for (const QPoint p : {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2),
+                                   QPoint(frame.width() - 1, frame.height() - 1)})
+                // Read raw: pixel() reports RGB32 as opaque whatever the byte holds.
+                QCOMPARE(reinterpret_cast<const quint32*>(frame.constScanLine(p.y()))[p.x()] >> 24, 0xffu);
     }
 
     // Subtitles are white on a translucent black box, the same 32-pixel size whatever the size of
