@@ -11,9 +11,9 @@ void Engine::initialize() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-std::unique_ptr<Player> Engine::createPlayer() {
+std::unique_ptr<Player> Engine::createPlayer(PlayerUse use) {
     Engine::initialize();
-    return std::make_unique<MpvPlayer>();
+    return std::make_unique<MpvPlayer>(nullptr, use);
 }
 
 } // namespace velmoro

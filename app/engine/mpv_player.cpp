@@ -76,7 +76,7 @@ QStringList playlistOf(const mpv_node& node) {
 }
 } // namespace
 
-MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
+MpvPlayer::MpvPlayer(QObject* parent, PlayerUse use) : Player(parent) {
     m_mpv = mpv_create();
     if (!m_mpv) {
         qCCritical(lcPlayer) << "mpv_create failed";
@@ -115,6 +115,11 @@ MpvPlayer::MpvPlayer(QObject* parent) : Player(parent) {
     // 48 MiB still holds over a minute of 1080p.
     mpv_set_option_string(m_mpv, "demuxer-max-bytes", "48MiB");
     mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "16MiB");
+    if (use == PlayerUse::advert) {
+        mpv_set_option_string(m_mpv, "vd-lavc-threads", "1");
+        mpv_set_option_string(m_mpv, "demuxer-max-bytes", "8MiB");
+        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "1MiB");
+    }
     // The local service's media are signed by a private CA that libmpv's TLS does not know.
     mpv_set_option_string(m_mpv, "tls-verify", "yes");
     if (const QString ca = Tls::extraCaFile(); !ca.isEmpty())

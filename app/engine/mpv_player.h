@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engine.h"
 #include "engine/player.h"
 
 #include <QHash>
@@ -18,7 +19,7 @@ class MpvVideoOutput;
 class MpvPlayer : public Player {
     Q_OBJECT
 public:
-    explicit MpvPlayer(QObject* parent = nullptr);
+    explicit MpvPlayer(QObject* parent = nullptr, PlayerUse use = PlayerUse::content);
     ~MpvPlayer() override;
 
     QCoro::Task<bool> open(const QString& url, bool play = true) override;

@@ -41,7 +41,7 @@ void AdConfigService::setEnvironment(Environment env) {
     if (!env.fetchPlayAds) env.fetchPlayAds = [] { return Api::playAdInfo(); };
     if (!env.fetchBarsAd) env.fetchBarsAd = [] { return Api::barsPlayAdInfo(); };
     if (!env.fetchSideAds) env.fetchSideAds = [] { return Api::videoSideInfo(); };
-    if (!env.makePlayer) env.makePlayer = [] { return Engine::createPlayer(); };
+    if (!env.makePlayer) env.makePlayer = [] { return Engine::createPlayer(PlayerUse::advert); };
     if (!env.preloadImage) {
         env.preloadImage = [this](const QString& url) {
             if (!m_imageClient) m_imageClient = ImageCacheFactory().create(this);
