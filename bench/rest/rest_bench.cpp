@@ -27,12 +27,15 @@
 #include "platform/tls.h"
 
 #include <QCoro/QCoroTask>
+#include <QCursor>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -93,7 +96,17 @@ Sample measure(qint64 pid, int seconds) {
     return s;
 }
 
+// VELMORO_BENCH_SHOTS=dir keeps a picture of the window per state: what was on screen while measured.
+void shot(const char* state) {
+    const QString dir = qEnvironmentVariable("VELMORO_BENCH_SHOTS");
+    if (dir.isEmpty() || !g_window) return;
+    QString name = QString::fromUtf8(state);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    g_window->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
 void row(const char* state, const Sample& s) {
+    if (s.frames >= 0) shot(state);
     std::printf("%-44s CPU %6.1f %%  RSS %5lld MB", state, s.cpu, static_cast<long long>(s.rssMb));
     if (s.frames >= 0) std::printf("  frames %5lld", static_cast<long long>(s.frames));
     std::printf("\n");
@@ -224,6 +237,10 @@ int main(int argc, char** argv) {
     RunModeHolder::setMode(RunMode::production);
     Tls::installExtraAuthorities();
     CrashGuard::install();
+
+    // The pointer away from the window, as while one watches: resting over the player it would
+    // keep its controls up (and their redraws in the figures).
+    QCursor::setPos(window.screen()->geometry().bottomRight());
 
     bool started = false;
     QStringList ids;
