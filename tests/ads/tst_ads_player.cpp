@@ -5,6 +5,9 @@
 #include "common/services/localization_service.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/root/root_ads_helper.h"
+#include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
+#include "pages/short_player/short_player_controller.h"
 #include "player/fake_player.h"
 #include "services/services_fixture.h"
 #include "support/test_support.h"
@@ -347,6 +350,51 @@ private Q_SLOTS:
                                      "https://a/302.jpg/0"}));
         QCOMPARE(m_shows.first(), QStringLiteral("301|APP启动/插屏广告"));
         QVERIFY(!helper.showingActivityAds());
+    }
+
+    // The short-drama player gets the ads the long video has, wired by the page setup: its
+    // pre-roll acts on its own engine, and each page's pop-ups show on entering that page only.
+    void shortDramaPlayerHasTheLongVideosAds() {
+        m_playAds = "{\"play\":" + ad(11, "image") + ",\"vodDetailPopData\":[" + ad(2, "image") + "]}";
+        build();
+        m_ads.reset();
+        Registry::put(std::move(m_service));
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        root.onInit();
+        auto& film = Registry::put(std::make_unique<VideoPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
+        RootPageSetup::connectVideoPlayer(root, film);
+        auto& drama = Registry::put(std::make_unique<ShortPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
+        RootPageSetup::connectShortPlayer(root, drama);
+        auto* dramaAds = qobject_cast<AdPlayerCoreMixin*>(drama.ads());
+        QVERIFY(dramaAds);
+        QVERIFY(dramaAds != film.ads());
+
+        AdAlertController& dialog = AdAlertController::instance();
+        root.selectShortPlayer(QVariant());
+        QTRY_VERIFY(dialog.visible());
+        QCOMPARE(dialog.imageUrl(), QStringLiteral("https://a/2.jpg"));
+        dialog.dismiss();
+        QTRY_VERIFY(!dialog.visible());
+        // The long video's pop-ups wait for their own page.
+        film.ads()->scheduleShowPlayAdsOnEnter();
+        QTest::qWait(100);
+        QVERIFY(!dialog.visible());
+
+        // The drama's medium is ready: its pre-roll pauses the drama, not the long video.
+        film.player()->play();
+        drama.player()->play();
+        int resumes = 0;
+        drama.ads()->beforeResume([&resumes] { ++resumes; });
+        QTRY_VERIFY(drama.isAdPlaying());
+        QVERIFY(!film.isAdPlaying());
+        QCOMPARE(dramaAds->currentAdType(), PlayAdType::preRoll);
+        QVERIFY(!drama.player()->playing());
+        QVERIFY(film.player()->playing());
+        QCOMPARE(resumes, 0);
+        drama.ads()->dismissAd();
+        QCOMPARE(resumes, 1);
+        QVERIFY(drama.player()->playing());
+        Registry::clear();
     }
 
     // The player's shortcuts do nothing while the ad layer holds the keyboard; other keys pass.
