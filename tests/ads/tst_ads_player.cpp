@@ -3,6 +3,7 @@
 
 #include "common/services/ad_config_service.h"
 #include "common/services/localization_service.h"
+#include "common/widgets/ad_countdown.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/root/root_ads_helper.h"
 #include "pages/root/root_controller.h"
@@ -17,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmoro;
@@ -395,6 +397,92 @@ private Q_SLOTS:
         QCOMPARE(resumes, 1);
         QVERIFY(drama.player()->playing());
         Registry::clear();
+    }
+
+    // The strip's countdown: 5s ... 1s, then the ad ends once, a turn of the loop later, and
+    // only while its strip shows and no new ad restarted it.
+    void countdownEndsTheAdOnceWhileShown_data() {
+        QTest::addColumn<int>("countDown");
+        QTest::addColumn<QString>("steps"); // t: a second, h: hidden, s: shown, n: a new ad
+        QTest::addColumn<QList<int>>("labels"); // remaining after each step
+        QTest::addColumn<int>("ends");
+        QTest::newRow("5 s") << 5 << "ttttt" << QList<int>{4, 3, 2, 1, 0} << 1;
+        QTest::newRow("no countdown") << 0 << "tt" << QList<int>{0, 0} << 0;
+        QTest::newRow("below zero") << -2 << "t" << QList<int>{0} << 0;
+        QTest::newRow("hidden, ticks ignored, shown again") << 3 << "thttst" << QList<int>{2, 2, 2, 2, 2, 1} << 0;
+        QTest::newRow("a new ad at the last second") << 2 << "tn" << QList<int>{1, 2} << 0;
+        QTest::newRow("seconds after the end do nothing") << 1 << "ttt" << QList<int>{0, 0, 0} << 1;
+    }
+    void countdownEndsTheAdOnceWhileShown() {
+        QFETCH(int, countDown);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, labels);
+        QFETCH(int, ends);
+        AdCountdown c;
+        c.setActive(true);
+        c.setCountDown(countDown);
+        QSignalSpy finished(&c, &AdCountdown::finished);
+        QCOMPARE(c.running(), countDown > 0);
+        for (int i = 0; i < steps.size(); ++i) {
+            switch (steps.at(i).toLatin1()) {
+            case 't': c.tick(); break;
+            case 'h': c.setActive(false); break;
+            case 's': c.setActive(true); break;
+            case 'n': c.setSerial(c.serial() + 1); break;
+            }
+            QCOMPARE(c.remaining(), labels.at(i));
+            QCOMPARE(c.running(), c.active() && c.remaining() > 0);
+        }
+        QCOMPARE(finished.size(), 0); // the end comes a turn later
+        QTest::qWait(10);
+        QCOMPARE(finished.size(), ends);
+    }
+
+    // Hidden between the last second and the end it would have run: the ad stays.
+    void countdownHiddenAtItsEndEndsNothing() {
+        AdCountdown c;
+        c.setActive(true);
+        c.setCountDown(1);
+        QSignalSpy finished(&c, &AdCountdown::finished);
+        c.tick();
+        c.setActive(false);
+        QTest::qWait(10);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    // The strip as the views use it: its own timer, the label each second, the end by itself,
+    // and no timer left running afterwards.
+    void adToolbarCountsDownAndDismisses() {
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\n"
+                          "Item { width: 400; height: 100; property int dismissed: 0\n"
+                          "  AdToolbar { objectName: \"bar\"; countDown: 2; onDismiss: parent.dismissed++ } }",
+                          QUrl(QStringLiteral("qrc:/ad_toolbar_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        window.resize(400, 100);
+        window.show();
+        QObject* bar = item->findChild<QObject*>(QStringLiteral("bar"));
+        QVERIFY(bar);
+        auto* countdown = bar->findChild<AdCountdown*>();
+        QVERIFY(countdown);
+        QCOMPARE(bar->property("remaining").toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("remaining").toInt(), 1, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(item->property("dismissed").toInt(), 1, 1500);
+        QVERIFY(!countdown->running());
+        // A new ad while hidden waits for the strip to show.
+        bar->setProperty("visible", false);
+        bar->setProperty("serial", 1);
+        QCOMPARE(bar->property("remaining").toInt(), 2);
+        QVERIFY(!countdown->running());
+        bar->setProperty("visible", true);
+        QVERIFY(countdown->running());
     }
 
     // The player's shortcuts do nothing while the ad layer holds the keyboard; other keys pass.
