@@ -520,6 +520,45 @@ private Q_SLOTS:
         QCOMPARE(item->property("passed").toInt(), 1);
     }
 
+    // The dialog's picture is drawn with rounded corners: what lies at a corner of its box is
+    // the dimmed window, the middle of an edge is the picture.
+    void adDialogPictureHasRoundedCorners() {
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        QImage red(400, 300, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString file = m_dir.filePath(QStringLiteral("red.png"));
+        QVERIFY(red.save(file));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\nItem { width: 1000; height: 700; AdAlert {} }",
+                          QUrl(QStringLiteral("qrc:/ad_alert_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoro::Task<AdAlertController::Action> shown = AdAlertController::show(QUrl::fromLocalFile(file).toString(), 0);
+        auto* box = item->findChild<QQuickItem*>(QStringLiteral("adAlertBox"));
+        auto* picture = item->findChild<QQuickItem*>(QStringLiteral("adAlertPicture"));
+        QVERIFY(box && picture);
+        QTRY_VERIFY(picture->isVisible());
+        QCOMPARE(QSizeF(box->width(), box->height()), QSizeF(400, 300));
+        const QPoint at = box->mapToScene(QPointF(0, 0)).toPoint();
+        auto isRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+        QImage shot;
+        QTRY_VERIFY((shot = window.grabWindow(), isRed(shot.pixel(at + QPoint(200, 150)))));
+        QVERIFY(isRed(shot.pixel(at + QPoint(200, 1))));
+        QVERIFY(isRed(shot.pixel(at + QPoint(1, 150))));
+        for (const QPoint corner : {QPoint(1, 1), QPoint(398, 1), QPoint(1, 298), QPoint(398, 298)})
+            QVERIFY2(!isRed(shot.pixel(at + corner)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        AdAlertController::instance().dismiss();
+        QCOMPARE(test::await(std::move(shown)), AdAlertController::Action::dismissed);
+    }
+
     void adDialogSizing_data() {
         QTest::addColumn<QSizeF>("image");
         QTest::addColumn<QSizeF>("expected");
