@@ -3,8 +3,12 @@
 
 #include "common/services/ad_config_service.h"
 #include "common/services/localization_service.h"
+#include "common/widgets/ad_countdown.h"
 #include "pages/player_core/ad_player_core.h"
 #include "pages/root/root_ads_helper.h"
+#include "pages/root/root_controller.h"
+#include "pages/root/root_page_setup.h"
+#include "pages/short_player/short_player_controller.h"
 #include "player/fake_player.h"
 #include "services/services_fixture.h"
 #include "support/test_support.h"
@@ -14,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmoro;
@@ -349,6 +354,137 @@ private Q_SLOTS:
         QVERIFY(!helper.showingActivityAds());
     }
 
+    // The short-drama player gets the ads the long video has, wired by the page setup: its
+    // pre-roll acts on its own engine, and each page's pop-ups show on entering that page only.
+    void shortDramaPlayerHasTheLongVideosAds() {
+        m_playAds = "{\"play\":" + ad(11, "image") + ",\"vodDetailPopData\":[" + ad(2, "image") + "]}";
+        build();
+        m_ads.reset();
+        Registry::put(std::move(m_service));
+        RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
+        root.onInit();
+        auto& film = Registry::put(std::make_unique<VideoPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
+        RootPageSetup::connectVideoPlayer(root, film);
+        auto& drama = Registry::put(std::make_unique<ShortPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
+        RootPageSetup::connectShortPlayer(root, drama);
+        auto* dramaAds = qobject_cast<AdPlayerCoreMixin*>(drama.ads());
+        QVERIFY(dramaAds);
+        QVERIFY(dramaAds != film.ads());
+
+        AdAlertController& dialog = AdAlertController::instance();
+        root.selectShortPlayer(QVariant());
+        QTRY_VERIFY(dialog.visible());
+        QCOMPARE(dialog.imageUrl(), QStringLiteral("https://a/2.jpg"));
+        dialog.dismiss();
+        QTRY_VERIFY(!dialog.visible());
+        // The long video's pop-ups wait for their own page.
+        film.ads()->scheduleShowPlayAdsOnEnter();
+        QTest::qWait(100);
+        QVERIFY(!dialog.visible());
+
+        // The drama's medium is ready: its pre-roll pauses the drama, not the long video.
+        film.player()->play();
+        drama.player()->play();
+        int resumes = 0;
+        drama.ads()->beforeResume([&resumes] { ++resumes; });
+        QTRY_VERIFY(drama.isAdPlaying());
+        QVERIFY(!film.isAdPlaying());
+        QCOMPARE(dramaAds->currentAdType(), PlayAdType::preRoll);
+        QVERIFY(!drama.player()->playing());
+        QVERIFY(film.player()->playing());
+        QCOMPARE(resumes, 0);
+        drama.ads()->dismissAd();
+        QCOMPARE(resumes, 1);
+        QVERIFY(drama.player()->playing());
+        Registry::clear();
+    }
+
+    // The strip's countdown: 5s ... 1s, then the ad ends once, a turn of the loop later, and
+    // only while its strip shows and no new ad restarted it.
+    void countdownEndsTheAdOnceWhileShown_data() {
+        QTest::addColumn<int>("countDown");
+        QTest::addColumn<QString>("steps"); // t: a second, h: hidden, s: shown, n: a new ad
+        QTest::addColumn<QList<int>>("labels"); // remaining after each step
+        QTest::addColumn<int>("ends");
+        QTest::newRow("5 s") << 5 << "ttttt" << QList<int>{4, 3, 2, 1, 0} << 1;
+        QTest::newRow("no countdown") << 0 << "tt" << QList<int>{0, 0} << 0;
+        QTest::newRow("below zero") << -2 << "t" << QList<int>{0} << 0;
+        QTest::newRow("hidden, ticks ignored, shown again") << 3 << "thttst" << QList<int>{2, 2, 2, 2, 2, 1} << 0;
+        QTest::newRow("a new ad at the last second") << 2 << "tn" << QList<int>{1, 2} << 0;
+        QTest::newRow("seconds after the end do nothing") << 1 << "ttt" << QList<int>{0, 0, 0} << 1;
+    }
+    void countdownEndsTheAdOnceWhileShown() {
+        QFETCH(int, countDown);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, labels);
+        QFETCH(int, ends);
+        AdCountdown c;
+        c.setActive(true);
+        c.setCountDown(countDown);
+        QSignalSpy finished(&c, &AdCountdown::finished);
+        QCOMPARE(c.running(), countDown > 0);
+        for (int i = 0; i < steps.size(); ++i) {
+            switch (steps.at(i).toLatin1()) {
+            case 't': c.tick(); break;
+            case 'h': c.setActive(false); break;
+            case 's': c.setActive(true); break;
+            case 'n': c.setSerial(c.serial() + 1); break;
+            }
+            QCOMPARE(c.remaining(), labels.at(i));
+            QCOMPARE(c.running(), c.active() && c.remaining() > 0);
+        }
+        QCOMPARE(finished.size(), 0); // the end comes a turn later
+        QTest::qWait(10);
+        QCOMPARE(finished.size(), ends);
+    }
+
+    // Hidden between the last second and the end it would have run: the ad stays.
+    void countdownHiddenAtItsEndEndsNothing() {
+        AdCountdown c;
+        c.setActive(true);
+        c.setCountDown(1);
+        QSignalSpy finished(&c, &AdCountdown::finished);
+        c.tick();
+        c.setActive(false);
+        QTest::qWait(10);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    // The strip as the views use it: its own timer, the label each second, the end by itself,
+    // and no timer left running afterwards.
+    void adToolbarCountsDownAndDismisses() {
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\n"
+                          "Item { width: 400; height: 100; property int dismissed: 0\n"
+                          "  AdToolbar { objectName: \"bar\"; countDown: 2; onDismiss: parent.dismissed++ } }",
+                          QUrl(QStringLiteral("qrc:/ad_toolbar_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        window.resize(400, 100);
+        window.show();
+        QObject* bar = item->findChild<QObject*>(QStringLiteral("bar"));
+        QVERIFY(bar);
+        auto* countdown = bar->findChild<AdCountdown*>();
+        QVERIFY(countdown);
+        QCOMPARE(bar->property("remaining").toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("remaining").toInt(), 1, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(item->property("dismissed").toInt(), 1, 1500);
+        QVERIFY(!countdown->running());
+        // A new ad while hidden waits for the strip to show.
+        bar->setProperty("visible", false);
+        bar->setProperty("serial", 1);
+        QCOMPARE(bar->property("remaining").toInt(), 2);
+        QVERIFY(!countdown->running());
+        bar->setProperty("visible", true);
+        QVERIFY(countdown->running());
+    }
+
     // The player's shortcuts do nothing while the ad layer holds the keyboard; other keys pass.
     void keysSwallowedByTheAdLayer() {
         m_playAds = "{\"play\":" + ad(11, "image") + "}";
@@ -382,6 +518,45 @@ private Q_SLOTS:
         QVERIFY(m_ads->isAdPlaying());
         QTest::keyClick(&window, Qt::Key_A);
         QCOMPARE(item->property("passed").toInt(), 1);
+    }
+
+    // The dialog's picture is drawn with rounded corners: what lies at a corner of its box is
+    // the dimmed window, the middle of an edge is the picture.
+    void adDialogPictureHasRoundedCorners() {
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        QImage red(400, 300, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString file = m_dir.filePath(QStringLiteral("red.png"));
+        QVERIFY(red.save(file));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velmoro\nItem { width: 1000; height: 700; AdAlert {} }",
+                          QUrl(QStringLiteral("qrc:/ad_alert_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoro::Task<AdAlertController::Action> shown = AdAlertController::show(QUrl::fromLocalFile(file).toString(), 0);
+        auto* box = item->findChild<QQuickItem*>(QStringLiteral("adAlertBox"));
+        auto* picture = item->findChild<QQuickItem*>(QStringLiteral("adAlertPicture"));
+        QVERIFY(box && picture);
+        QTRY_VERIFY(picture->isVisible());
+        QCOMPARE(QSizeF(box->width(), box->height()), QSizeF(400, 300));
+        const QPoint at = box->mapToScene(QPointF(0, 0)).toPoint();
+        auto isRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+        QImage shot;
+        QTRY_VERIFY((shot = window.grabWindow(), isRed(shot.pixel(at + QPoint(200, 150)))));
+        QVERIFY(isRed(shot.pixel(at + QPoint(200, 1))));
+        QVERIFY(isRed(shot.pixel(at + QPoint(1, 150))));
+        for (const QPoint corner : {QPoint(1, 1), QPoint(398, 1), QPoint(1, 298), QPoint(398, 298)})
+            QVERIFY2(!isRed(shot.pixel(at + corner)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        AdAlertController::instance().dismiss();
+        QCOMPARE(test::await(std::move(shown)), AdAlertController::Action::dismissed);
     }
 
     void adDialogSizing_data() {

@@ -11,6 +11,7 @@ Rectangle {
     z: 31
     visible: AdAlertController.visible
     color: Qt.rgba(0, 0, 0, 0.5)
+    readonly property real cornerRadius: 12
     // Until the picture is known, a box from the window alone.
     readonly property size box: picture.status === Image.Ready
         ? AdAlertController.fittedSize(picture.implicitWidth, picture.implicitHeight, Screen.devicePixelRatio, width, height)
@@ -23,19 +24,47 @@ Rectangle {
         anchors.centerIn: parent
         width: alert.box.width
         height: alert.box.height
+        // Loads the picture and gives its size; the canvas below draws it.
         Image {
             id: picture
             objectName: "adAlertImage"
             anchors.fill: parent
+            visible: false
             source: alert.visible ? AdAlertController.imageUrl : ""
             fillMode: Image.PreserveAspectFit
             asynchronous: true
             cache: true
         }
+        // The picture with rounded corners, painted once per picture and size: the software
+        // renderer this client often draws with has no shader masks. The box has the picture's
+        // proportions once it is known, so it fills the box.
+        Canvas {
+            id: rounded
+            objectName: "adAlertPicture"
+            anchors.fill: parent
+            visible: picture.status === Image.Ready
+            readonly property url shown: picture.status === Image.Ready ? picture.source : ""
+            onShownChanged: {
+                if (shown.toString() !== "") loadImage(shown)
+                requestPaint()
+            }
+            onImageLoaded: requestPaint()
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                if (shown.toString() === "" || !isImageLoaded(shown)) return
+                ctx.beginPath()
+                ctx.roundedRect(0, 0, width, height, alert.cornerRadius, alert.cornerRadius)
+                ctx.clip()
+                ctx.drawImage(shown, 0, 0, width, height)
+            }
+        }
         Rectangle {
             anchors.fill: parent
             visible: picture.status !== Image.Ready
-            radius: 12
+            radius: alert.cornerRadius
             color: "#222"
         }
         MouseArea {

@@ -2,7 +2,7 @@ import QtQuick
 import Velmoro
 
 // The strip on every ad: the countdown ("5s"), "免广告" and, on dialogs, "关闭". The countdown
-// ticks once a second while it runs and ends the ad ("dismiss") one second after showing 1s.
+// and its end are decided by AdCountdown; the strip shows it and passes its end on ("dismiss").
 Row {
     id: bar
     // Seconds; 0 or less: no countdown, the ad ends only by the viewer or its video.
@@ -10,35 +10,18 @@ Row {
     property bool showClose: false
     // Changing it starts the countdown again (a new ad in the same place).
     property int serial: 0
-    property int remaining: 0
+    readonly property int remaining: countdown.remaining
     signal adFree()
     signal dismiss()
 
     spacing: 8
-    function restart() {
-        remaining = countDown > 0 ? countDown : 0
-        if (remaining > 0) ticker.restart()
-        else ticker.stop()
-    }
-    Component.onCompleted: restart()
-    onSerialChanged: restart()
-    onCountDownChanged: restart()
-    onVisibleChanged: if (!visible) ticker.stop()
 
-    Timer {
-        id: ticker
-        objectName: "adCountdownTimer"
-        interval: 1000
-        repeat: true
-        onTriggered: {
-            if (bar.remaining <= 1) {
-                stop()
-                bar.remaining = 0
-                Qt.callLater(() => { if (bar.visible) bar.dismiss() })
-            } else {
-                bar.remaining -= 1
-            }
-        }
+    AdCountdown {
+        id: countdown
+        countDown: bar.countDown
+        serial: bar.serial
+        active: bar.visible
+        onFinished: bar.dismiss()
     }
 
     component Chip: Rectangle {

@@ -77,13 +77,15 @@ RootController::SectionHooks playerSectionHooks(VideoPlayerController& player) {
 }
 } // namespace
 
-void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerController& player) {
-    RootController::SectionHooks hooks = playerSectionHooks(player);
-    // The page's ads: pop-up pictures on entering it (again when the session changes) while
-    // it shows, and the in-player ads.
+namespace {
+// The in-player ads of a player section, the long video's and the short drama's alike: pop-up
+// pictures on entering the page (again when the session changes) while it shows, and the
+// pre-roll, resume and timed ads over its video.
+void attachPlayerAds(RootController& root, VideoPlayerController& player, RootPageIndex page,
+                     RootController::SectionHooks& hooks) {
     auto ads = std::make_unique<AdPlayerCoreMixin>();
     AdPlayerCoreMixin::Environment env;
-    env.pageShown = [rootPtr = QPointer(&root)] { return rootPtr && rootPtr->pageIndex() == RootPageIndex::VideoPlayer; };
+    env.pageShown = [rootPtr = QPointer(&root), page] { return rootPtr && rootPtr->pageIndex() == page; };
     ads->setEnvironment(std::move(env));
     QPointer<AdPlayerCoreMixin> adsPtr(ads.get());
     if (UserStore* users = Registry::find<UserStore>()) {
@@ -93,6 +95,12 @@ void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerControll
     }
     player.setAdHooks(std::move(ads));
     hooks.scheduleAdsOnEnter = [adsPtr] { if (adsPtr) adsPtr->scheduleShowPlayAdsOnEnter(); };
+}
+} // namespace
+
+void RootPageSetup::connectVideoPlayer(RootController& root, VideoPlayerController& player) {
+    RootController::SectionHooks hooks = playerSectionHooks(player);
+    attachPlayerAds(root, player, RootPageIndex::VideoPlayer, hooks);
     root.setSectionHooks(RootPageIndex::VideoPlayer, std::move(hooks));
 }
 
@@ -157,7 +165,7 @@ void RootPageSetup::connectAds(RootController& root) {
 
 void RootPageSetup::connectShortPlayer(RootController& root, ShortPlayerController& player) {
     RootController::SectionHooks hooks = playerSectionHooks(player);
-    hooks.scheduleAdsOnEnter = [] {}; // the pop-up ads of the page come with the ads
+    attachPlayerAds(root, player, RootPageIndex::ShortPlayer, hooks);
     root.setSectionHooks(RootPageIndex::ShortPlayer, std::move(hooks));
 }
 

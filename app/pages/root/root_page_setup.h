@@ -26,13 +26,15 @@ public:
     // The root page's part when the session store ends a rejected session (beforeBuild makes
     // it for the controller it creates). Goes with either object.
     static void connectSession(UserStore& users, RootController& root);
-    // What the root navigation may do with the video page: its arguments, reset, focus, state.
+    // What the root navigation may do with the video page: its arguments, reset, focus, state;
+    // and the page's ads.
     static void connectVideoPlayer(RootController& root, VideoPlayerController& player);
     // The desktop's media keys and widgets control a player while its page or its
     // picture-in-picture window shows it.
     static void connectMediaSession(RootController& root, VideoPlayerController& player, MediaSession& session,
                                     RootPageIndex page, PipSource pip);
-    // The same for the short-drama player page.
+    // What the root navigation may do with the short-drama player page, as with the video
+    // page, its ads included.
     static void connectShortPlayer(RootController& root, ShortPlayerController& player);
     // The short-video overview: a channel to show, its reset when left, its focus.
     static void connectShortVodOverview(RootController& root, ShortVodOverviewController& overview);
