@@ -17,6 +17,11 @@ QtObject {
     readonly property color textTertiary: Qt.rgba(1, 1, 1, 0.4)
     readonly property color textMuted: "#9A9BA1"
     readonly property color iconIdle: "#C8C9CE"
+    // The titled bar of a screen: light, with a black title.
+    readonly property color appBar: "#F2F3F5"
+    readonly property color appBarTitle: "#000000"
+    // Player controls at rest (labels of the menu buttons).
+    readonly property color controlIdle: Qt.rgba(1, 1, 1, 0.7)
     readonly property string fontFamily: "Noto Sans CJK SC"
     readonly property int toolBarHeight: 60
     readonly property int sideBarRowHeight: 44

@@ -29,14 +29,14 @@ Row {
             id: thumb
             required property string slidePic
             required property int index
+            objectName: "miniBannerThumb"
             width: 94; height: 130
-            Image {
+            RoundedImage {
+                objectName: "miniBannerPicture"
                 anchors.fill: parent
+                radius: 4
                 source: thumb.slidePic
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 94
-                sourceSize.height: 130
+                sourceSize: Qt.size(94, 130)
             }
             Rectangle {
                 anchors.fill: parent

@@ -28,11 +28,13 @@ Item {
         height: 10
         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24)
             Behavior on height { NumberAnimation { duration: 150 } } }
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24) }
+        Rectangle { objectName: "hoverRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24)
+            Behavior on width { NumberAnimation { duration: 150 } } }
         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.frac(bar.player.bufferedPosition) * parent.width
             height: bar.barHeight; color: Qt.rgba(0x2F / 255, 0xE6 / 255, 0xAF / 255, 0.5)
             Behavior on width { NumberAnimation { duration: 150 } } }
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent }
+        Rectangle { objectName: "playedRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent
+            Behavior on width { NumberAnimation { duration: 150 } } }
         Repeater {
             model: [bar.controller.currentPlayOpening * 1000, bar.controller.currentPlayEnding * 1000]
             Rectangle {

@@ -81,6 +81,7 @@ FocusScope {
             Behavior on opacity { NumberAnimation { duration: 150 } }
             StepButton { size: parent.size; kind: "backward"; sign: "-"; onStepped: view.controller.backward(15000) }
             Item {
+                objectName: "centrePlayButton"
                 width: parent.size; height: parent.size
                 PlayPauseGlyph { anchors.fill: parent; playing: view.player.playing }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
@@ -101,14 +102,14 @@ FocusScope {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 12; rightMargin: 12 }
             height: 56
             spacing: 12
-            IconTap { kind: "previous"; onTapped: view.controller.playPrevious() }
+            IconTap { objectName: "previousButton"; kind: "previous"; size: 50; onTapped: view.controller.playPrevious() }
             Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36; height: 40
-                PlayPauseGlyph { anchors.centerIn: parent; width: 24; height: 24; playing: view.player.playing }
+                PlayPauseGlyph { anchors.centerIn: parent; width: 24; height: 24; small: true; playing: view.player.playing }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
             }
-            IconTap { kind: "next"; onTapped: view.controller.playNext() }
+            IconTap { objectName: "nextButton"; kind: "next"; size: 50; onTapped: view.controller.playNext() }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: controlsLogic.positionText(view.player.position, view.player.duration)
@@ -136,7 +137,7 @@ FocusScope {
                         id: episodeLabel
                         anchors.centerIn: parent
                         text: Tr.t("选集"); font.pixelSize: 14
-                        color: view.controller.view.showEpisodeMask ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                        color: episodeMenu.open ? Theme.accent : Theme.controlIdle
                     }
                     MouseArea {
                         anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
@@ -148,7 +149,7 @@ FocusScope {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    PlayerGlyph { width: 20; height: 20; kind: "volume"; anchors.verticalCenter: parent.verticalCenter }
+                    PlayerGlyph { objectName: "volumeIcon"; width: 20; height: 20; kind: "volume"; anchors.verticalCenter: parent.verticalCenter }
                     Slider {
                         objectName: view.fullscreen ? "fullscreen_volume_button" : "normal_volume_button"
                         width: 80; from: 0; to: 100
@@ -167,12 +168,17 @@ FocusScope {
                     onChosen: index => view.controller.selectRate(view.controller.playRates[index])
                 }
                 IconTap {
+                    objectName: "pipButton"
                     visible: !view.fullscreen
-                    kind: "pip"; color: Theme.accent
+                    kind: "pip"; size: 40
                     // In picture-in-picture (from either page) the button closes it.
                     onTapped: RootController.pipMode ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
                 }
-                IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controlsLogic.toggleFullscreen() }
+                IconTap {
+                    objectName: "fullscreenButton"
+                    kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; iconOpacity: 0.7
+                    onTapped: controlsLogic.toggleFullscreen()
+                }
             }
         }
     }
@@ -192,7 +198,7 @@ FocusScope {
                 width: 80; height: 80; radius: 40
                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
                 border { width: 2; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3) }
-                PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip"; color: Theme.accent }
+                PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip" }
             }
             Item { width: 1; height: 24 }
             Text {
@@ -244,11 +250,11 @@ FocusScope {
         id: tap
         property string kind
         property int size: 24
-        property color color: "white"
+        property real iconOpacity: 1
         signal tapped()
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        width: 36; height: 40
-        PlayerGlyph { anchors.centerIn: parent; width: tap.size; height: tap.size; kind: tap.kind; color: tap.color }
+        width: Math.max(36, size); height: Math.max(40, size)
+        PlayerGlyph { objectName: "icon"; anchors.centerIn: parent; width: tap.size; height: tap.size; kind: tap.kind; opacity: tap.iconOpacity }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: tap.tapped() }
     }
 

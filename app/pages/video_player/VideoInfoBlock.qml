@@ -15,6 +15,13 @@ ColumnLayout {
     Item { Layout.preferredHeight: 30 }
     RowLayout {
         spacing: 0
+        Image {
+            objectName: "infoHeadingIcon"
+            Layout.preferredWidth: 27; Layout.preferredHeight: 27
+            source: "qrc:/assets/images/icon_video_info.png"
+            sourceSize: Qt.size(54, 54)
+        }
+        Item { Layout.preferredWidth: 6 }
         Text { text: Tr.t("详情"); color: Theme.accent; font.pixelSize: 14 }
         Item { Layout.preferredWidth: 50 }
         Flow {

@@ -9,7 +9,16 @@ ColumnLayout {
     visible: controller.recommends.count > 0
     spacing: 0
 
-    Text { text: Tr.t("猜你喜欢"); color: "white"; font.pixelSize: 22; font.weight: Font.Medium }
+    RowLayout {
+        spacing: 12
+        Image {
+            objectName: "recommendHeadingIcon"
+            Layout.preferredWidth: 24; Layout.preferredHeight: 24
+            source: "qrc:/assets/images/icon_logo_mac_40.png"
+            sourceSize: Qt.size(48, 48)
+        }
+        Text { text: Tr.t("猜你喜欢"); color: "white"; font.pixelSize: 22; font.weight: Font.Medium }
+    }
     Item { Layout.preferredHeight: 32 }
     Repeater {
         model: list.controller.recommends
