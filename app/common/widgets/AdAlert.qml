@@ -10,7 +10,7 @@ Rectangle {
     anchors.fill: parent
     z: 31
     visible: AdAlertController.visible
-    color: Qt.rgba(0, 0, 0, 0.5)
+    color: Theme.scrim
     // Until the picture is known, a box from the window alone.
     readonly property size box: picture.status === Image.Ready
         ? AdAlertController.fittedSize(picture.implicitWidth, picture.implicitHeight, Screen.devicePixelRatio, width, height)
@@ -36,7 +36,7 @@ Rectangle {
             anchors.fill: parent
             visible: picture.status !== Image.Ready
             radius: 12
-            color: "#222"
+            color: Theme.dialog
         }
         MouseArea {
             anchors.fill: parent

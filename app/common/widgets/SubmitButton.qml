@@ -12,7 +12,7 @@ Rectangle {
 
     implicitHeight: 48
     radius: 8
-    color: root.enabled ? "transparent" : "#284E43"
+    color: root.enabled ? "transparent" : Theme.submitDisabled
 
     Shape {
         id: face
@@ -26,8 +26,8 @@ Rectangle {
                 objectName: "submitGradientFill"
                 x1: 0; y1: 0
                 x2: face.width; y2: face.height
-                GradientStop { position: 0; color: "#0598D6" }
-                GradientStop { position: 1; color: "#46EB86" }
+                GradientStop { position: 0; color: Theme.gradientStart }
+                GradientStop { position: 1; color: Theme.gradientEnd }
             }
             startX: face.r; startY: 0
             PathLine { x: face.width - face.r; y: 0 }
@@ -43,7 +43,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.textPrimary
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
         font.weight: Font.Medium

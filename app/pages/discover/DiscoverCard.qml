@@ -59,7 +59,7 @@ Item {
             Text {
                 objectName: "rankCardTitle"
                 text: card.name
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Theme.textCaption
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 anchors.verticalCenter: parent.verticalCenter
@@ -125,7 +125,7 @@ Item {
                                 font.family: Theme.fontFamily
                                 font.pixelSize: titleRow.modelData.size
                                 font.bold: true
-                                color: "white"
+                                color: Theme.textPrimary
                                 visible: titleRow.modelData.rankStyle
                             }
                             DiscoverPlaceNumber {

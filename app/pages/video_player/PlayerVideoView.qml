@@ -24,7 +24,7 @@ FocusScope {
 
     Keys.onPressed: event => { event.accepted = controlsLogic.handleKey(event.key, event.modifiers) }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.videoBackdrop }
     VideoView {
         id: video
         objectName: "playerVideo"
@@ -52,7 +52,7 @@ FocusScope {
         // Hidden once faded out: the style's spinner keeps turning while it is visible.
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
-        palette.dark: "white"
+        palette.dark: Theme.textPrimary
     }
 
     Item {
@@ -68,7 +68,7 @@ FocusScope {
             height: parent.height / 2
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.6) }
+                GradientStop { position: 1; color: Theme.mediaShade }
             }
         }
         // Centre bar: back 15 s, play/pause, forward 15 s.
@@ -113,7 +113,7 @@ FocusScope {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: controlsLogic.positionText(view.player.position, view.player.duration)
-                color: "white"; font.pixelSize: 12
+                color: Theme.textPrimary; font.pixelSize: 12
             }
             Item { height: 1; width: Math.max(0, bottomBar.width - x - rightGroup.implicitWidth - 12) }
             Row {
@@ -196,19 +196,19 @@ FocusScope {
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 80; height: 80; radius: 40
-                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
-                border { width: 2; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3) }
+                color: Theme.accentGlow
+                border { width: 2; color: Theme.accentRing }
                 PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip" }
             }
             Item { width: 1; height: 24 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Tr.t("正在画中画播放"); color: "white"; font.pixelSize: 18; font.weight: Font.Medium
+                text: Tr.t("正在画中画播放"); color: Theme.textPrimary; font.pixelSize: 18; font.weight: Font.Medium
             }
             Item { width: 1; height: 12 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Tr.t("点击下方按钮回到正常播放模式"); color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14
+                text: Tr.t("点击下方按钮回到正常播放模式"); color: Theme.textBody; font.pixelSize: 14
             }
             Item { width: 1; height: 32 }
             Rectangle {
@@ -217,8 +217,8 @@ FocusScope {
                 width: backRow.implicitWidth + 40; height: 50; radius: 25
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#0598D6" }
-                    GradientStop { position: 1; color: "#46EB86" }
+                    GradientStop { position: 0; color: Theme.gradientStart }
+                    GradientStop { position: 1; color: Theme.gradientEnd }
                 }
                 Row {
                     id: backRow
@@ -231,7 +231,7 @@ FocusScope {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Tr.t("回到正常播放"); color: "white"; font.pixelSize: 16; font.weight: Font.Medium
+                        text: Tr.t("回到正常播放"); color: Theme.textPrimary; font.pixelSize: 16; font.weight: Font.Medium
                     }
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: RootController.restoreFromPictureInPicture() }
@@ -266,7 +266,7 @@ FocusScope {
         signal stepped()
         width: size; height: size
         PlayerGlyph { anchors.fill: parent; kind: stepRoot.kind }
-        Text { anchors.centerIn: parent; text: "15"; color: "white"; font.pixelSize: stepRoot.size / 4 }
+        Text { anchors.centerIn: parent; text: "15"; color: Theme.textPrimary; font.pixelSize: stepRoot.size / 4 }
         Rectangle {
             id: label
             opacity: 0
@@ -275,11 +275,11 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: labelText.implicitWidth + 12; height: labelText.implicitHeight + 6
             radius: 4
-            color: Qt.rgba(1, 1, 1, 0.3)
+            color: Theme.stepLabel
             Text {
                 id: labelText
                 anchors.centerIn: parent
-                text: stepRoot.sign + "15"; color: "white"
+                text: stepRoot.sign + "15"; color: Theme.textPrimary
                 font.pixelSize: Math.max(16, Math.min(32, stepRoot.size / 50 * 16))
             }
         }

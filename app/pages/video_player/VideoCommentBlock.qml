@@ -18,10 +18,10 @@ ColumnLayout {
             sourceSize: Qt.size(96, 96)
         }
         Item { Layout.preferredWidth: 8 }
-        Text { text: Tr.t("评论区"); color: "white"; font.pixelSize: 22 }
+        Text { text: Tr.t("评论区"); color: Theme.textPrimary; font.pixelSize: 22 }
         Text {
             Layout.leftMargin: 5
-            visible: block.controller.commentTotal !== 0; text: "(" + block.controller.commentTotal + ")"; color: "white"; font.pixelSize: 13
+            visible: block.controller.commentTotal !== 0; text: "(" + block.controller.commentTotal + ")"; color: Theme.textPrimary; font.pixelSize: 13
         }
     }
     Item { Layout.preferredHeight: 20 }
@@ -30,7 +30,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: Math.max(44, inputScroll.height + 16)
         radius: 6
-        color: "#12302A"
+        color: Theme.commentStrip
         FontMetrics { id: inputMetrics; font: input.font }
         RowLayout {
             anchors.fill: parent; anchors.margins: 8
@@ -47,8 +47,8 @@ ColumnLayout {
                     objectName: "commentInput"
                     Connections { target: block.controller; function onCommentBoxCleared() { input.clear() } }
                     placeholderText: Tr.t("请在此发表您的评论/吐槽")
-                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
-                    color: "white"; font.pixelSize: 14
+                    placeholderTextColor: Theme.textTertiary
+                    color: Theme.textPrimary; font.pixelSize: 14
                     wrapMode: TextEdit.Wrap
                     background: null
                 }
@@ -57,10 +57,10 @@ ColumnLayout {
                 implicitWidth: send.implicitWidth + 24; implicitHeight: 32; radius: 16
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#3B7BFF" }
+                    GradientStop { position: 0; color: Theme.sendGradientStart }
                     GradientStop { position: 1; color: Theme.accent }
                 }
-                Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: "white"; font.pixelSize: 14 }
+                Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: Theme.textPrimary; font.pixelSize: 14 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.controller.onSendComment(input.text) }
             }
         }
@@ -89,13 +89,13 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Text { text: comment.author; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 16 }
+                    Text { text: comment.author; color: Theme.textTertiary; font.pixelSize: 16 }
                     Item { Layout.preferredHeight: 12 }
-                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Theme.textSecondary; font.pixelSize: 16 }
                     Item { Layout.preferredHeight: 15 }
                     RowLayout {
                         spacing: 0
-                        Text { text: comment.date; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                        Text { text: comment.date; color: Theme.textTertiary; font.pixelSize: 14 }
                         Item { Layout.preferredWidth: 140 }
                         Row {
                             Layout.preferredWidth: 100
@@ -107,7 +107,7 @@ ColumnLayout {
                                 source: "qrc:/assets/icons/ic_thumb_up_outlined.svg"
                                 sourceSize: Qt.size(18, 18)
                             }
-                            Text { text: comment.likes; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14; maximumLineCount: 1 }
+                            Text { text: comment.likes; color: Theme.textTertiary; font.pixelSize: 14; maximumLineCount: 1 }
                         }
                     }
                 }

@@ -153,12 +153,12 @@ PlayerControllerScope {
         ColumnLayout {
             spacing: 4
             visible: !!uploaderRow.uploader
-            Text { text: uploaderRow.uploader ? uploaderRow.uploader.name : ""; color: "white"; font.pixelSize: 13 }
+            Text { text: uploaderRow.uploader ? uploaderRow.uploader.name : ""; color: Theme.textPrimary; font.pixelSize: 13 }
             Rectangle {
                 visible: !!uploaderRow.uploader && uploaderRow.uploader.badge.length > 0
                 implicitWidth: badge.implicitWidth + 8; implicitHeight: badge.implicitHeight + 2
-                radius: 3; color: "#7CE08A"
-                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: "black"; font.pixelSize: 11 }
+                radius: 3; color: Theme.levelBadge
+                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: Theme.onAccent; font.pixelSize: 11 }
             }
         }
         ColumnLayout {
