@@ -143,7 +143,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     text: AlertUtils.customMessage
-                    color: Theme.onLight
+                    color: Theme.textOnLight
                     font.family: Theme.fontFamily
                     font.pixelSize: 16
                     font.bold: true
@@ -156,7 +156,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: Tr.t("确定")
-                        color: Theme.onAccent
+                        color: Theme.textOnAccent
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
                     }

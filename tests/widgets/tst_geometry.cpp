@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("y");
 
         // The posters of a section card sit 90 below its top, whatever the card's size.
-        const QByteArray card = "DiscoverCard { width: %1; height: %2; posters: [\"\", \"\", \"\"]; titles: [\"一\", \"二\", \"三\"] }";
+        const QByteArray card = "DiscoverCard { width: 240; height: 336; posters: [\"\", \"\", \"\"]; titles: [\"一\", \"二\", \"三\"] }";
         QTest::newRow("section card 240x336: space above the posters")
-            << card.replace("%1", "240").replace("%2", "336") << "cardPosters" << QSizeF(212, (212 - 20) / 3.0 * 4 / 3) << 90.0;
+            << card << "cardPosters" << QSizeF(212, (212 - 20) / 3.0 * 4 / 3) << 90.0;
         const QByteArray large = "DiscoverCard { width: 330; height: 460; posters: [\"\", \"\", \"\"]; titles: [\"一\", \"二\", \"三\"] }";
         QTest::newRow("section card 330x460: space above the posters")
             << large << "cardPosters" << QSizeF(302, (302 - 20) / 3.0 * 4 / 3) << 90.0;
@@ -206,6 +206,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         QQuickItem* label = built.find(QStringLiteral("hoverTextLabel"));
         QVERIFY(label);
+        QTest::mouseMove(&built.window, QPoint(10, 90)); // the pointer starts away from the row
+        QTRY_VERIFY(!built.item->property("hovered").toBool());
         QCOMPARE(label->property("font").value<QFont>().bold(), false);
         QTest::mouseMove(&built.window, QPoint(80, 22));
         QTRY_VERIFY(built.item->property("hovered").toBool());
@@ -227,10 +229,11 @@ private Q_SLOTS:
         QVERIFY(built.item);
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         QTRY_COMPARE(built.find(QStringLiteral("picture"))->property("status").toInt(), 1); // Image.Ready
-        QImage shot;
-        QTRY_VERIFY((shot = built.window.grabWindow(), !shot.isNull()));
         const qreal dpr = built.window.devicePixelRatio();
         const QColor red(255, 0, 0);
+        // The bands load from the image cache once the picture is in.
+        QImage shot;
+        QTRY_VERIFY((shot = built.window.grabWindow(), !shot.isNull() && pixel(shot, QPointF(67, 85), dpr) != red));
         // Corner pixels: the red ground; just inside each corner's arc and the middle: the picture.
         for (QPointF corner : {QPointF(20.5, 20.5), QPointF(113.5, 20.5), QPointF(20.5, 149.5), QPointF(113.5, 149.5)})
             QCOMPARE(pixel(shot, corner, dpr), red);

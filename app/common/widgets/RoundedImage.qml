@@ -25,6 +25,7 @@ Item {
         return out
     }
 
+    // Loads the picture once and holds it in the cache for the bands.
     Image {
         id: probe
         visible: false
@@ -43,7 +44,8 @@ Item {
             Image {
                 x: -band.x; y: -band.y
                 width: root.width; height: root.height
-                source: root.source
+                // Asked for once the first copy is in: the rest come from the image cache.
+                source: probe.status === Image.Ready ? root.source : ""
                 asynchronous: true
                 fillMode: root.fillMode
                 sourceSize: root.sourceSize

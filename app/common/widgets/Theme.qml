@@ -26,8 +26,8 @@ QtObject {
     readonly property color textBody: Qt.rgba(1, 1, 1, 0.7)
     readonly property color textCaption: Qt.rgba(1, 1, 1, 0.5)
     // Dark text on the accent, on light fills and on the level badge.
-    readonly property color onAccent: "#000000"
-    readonly property color onLight: "#000000"
+    readonly property color textOnAccent: "#000000"
+    readonly property color textOnLight: "#000000"
 
     // Layers over pictures, video and the window.
     readonly property color videoBackdrop: "#000000"

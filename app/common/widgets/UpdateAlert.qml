@@ -60,7 +60,7 @@ Item {
                     id: badge
                     anchors.centerIn: parent
                     text: UpdateAlertController.versionName
-                    color: Theme.onAccent
+                    color: Theme.textOnAccent
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                 }
@@ -102,7 +102,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: Tr.t("立即更新")
-                    color: Theme.onAccent
+                    color: Theme.textOnAccent
                     font.family: Theme.fontFamily
                     font.pixelSize: 16
                 }

@@ -116,7 +116,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: Tr.t("登录")
-                color: parent.enabledState ? Theme.onAccent : Theme.textMuted
+                color: parent.enabledState ? Theme.textOnAccent : Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
             }

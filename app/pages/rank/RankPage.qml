@@ -82,7 +82,7 @@ IScaffold {
                     id: moreText
                     anchors.centerIn: parent
                     text: Tr.t("更多")
-                    color: moreHover.hovered ? Theme.onAccent : Theme.textPrimary
+                    color: moreHover.hovered ? Theme.textOnAccent : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
                 }

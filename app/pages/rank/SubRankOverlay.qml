@@ -52,7 +52,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: button.name
-                color: buttonHover.hovered ? Theme.onAccent : Theme.textMuted
+                color: buttonHover.hovered ? Theme.textOnAccent : Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 elide: Text.ElideRight

@@ -38,7 +38,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: row.index + 1
-                        color: row.index < 3 ? Theme.onAccent : Theme.textSecondary
+                        color: row.index < 3 ? Theme.textOnAccent : Theme.textSecondary
                         font.pixelSize: 13
                         font.bold: true
                     }

@@ -40,7 +40,7 @@ Rectangle {
                 Text {
                     anchors.centerIn: parent
                     text: hotRow.index + 1
-                    color: hotRow.index < 3 ? Theme.onAccent : Theme.textPrimary
+                    color: hotRow.index < 3 ? Theme.textOnAccent : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.bold: true

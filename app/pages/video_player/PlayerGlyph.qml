@@ -12,8 +12,6 @@ Image {
         backward: "ic_backward15.svg", forward: "ic_forward15.svg", volume: "ic_volume.svg",
         fullscreen: "ic_fullscreen.svg", fullscreenExit: "ic_fullscreen_exit.svg", pip: "ic_pip.svg"
     })
-    implicitWidth: 24
-    implicitHeight: 24
     source: "qrc:/assets/icons/" + files[kind]
     sourceSize: Qt.size(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)))
     fillMode: Image.PreserveAspectFit

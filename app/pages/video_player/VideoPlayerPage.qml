@@ -158,7 +158,7 @@ PlayerControllerScope {
                 visible: !!uploaderRow.uploader && uploaderRow.uploader.badge.length > 0
                 implicitWidth: badge.implicitWidth + 8; implicitHeight: badge.implicitHeight + 2
                 radius: 3; color: Theme.levelBadge
-                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: Theme.onAccent; font.pixelSize: 11 }
+                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: Theme.textOnAccent; font.pixelSize: 11 }
             }
         }
         ColumnLayout {
