@@ -63,12 +63,12 @@ Item {
         width: toastText.implicitWidth + 40
         height: toastText.implicitHeight + 22
         radius: 8
-        color: Qt.rgba(0, 0, 0, 0.7)
+        color: Theme.scrimStrong
         Text {
             id: toastText
             anchors.centerIn: parent
             text: Loading.text
-            color: "#FFFFFF"
+            color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 14
         }
@@ -84,7 +84,7 @@ Item {
         anchors.fill: parent
         z: 30
         visible: AlertUtils.confirmVisible
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: Theme.scrim
         MouseArea { anchors.fill: parent; hoverEnabled: true }
         Rectangle {
             anchors.centerIn: parent
@@ -98,7 +98,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: AlertUtils.message
-                color: "#FFFFFF"
+                color: Theme.textPrimary
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
             }
@@ -127,13 +127,13 @@ Item {
         anchors.fill: parent
         z: 31
         visible: AlertUtils.customVisible
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: Theme.scrim
         MouseArea { anchors.fill: parent; hoverEnabled: true }
         Rectangle {
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 40 }
             height: customColumn.implicitHeight + 48
             radius: 12
-            color: "#FFFFFF"
+            color: Theme.textPrimary
             Column {
                 id: customColumn
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
@@ -143,7 +143,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     text: AlertUtils.customMessage
-                    color: "#000000"
+                    color: Theme.textOnLight
                     font.family: Theme.fontFamily
                     font.pixelSize: 16
                     font.bold: true
@@ -156,7 +156,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: Tr.t("确定")
-                        color: "#000000"
+                        color: Theme.textOnAccent
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
                     }
@@ -178,7 +178,7 @@ Item {
         anchors.fill: parent
         z: 40
         visible: GlobalLoading.visible
-        color: Qt.rgba(0, 0, 0, 0.35)
+        color: Theme.scrimSoft
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }

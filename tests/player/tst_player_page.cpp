@@ -301,6 +301,61 @@ private slots:
         QVERIFY2(tile, "the tiles were built anew");
     }
 
+    // Item -> size on the page: the controls' icons and the headings' icons as their rules give them.
+    void iconsHaveTheirSizes_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("previous episode") << "previousButton/icon" << QSizeF(50, 50);
+        QTest::newRow("next episode") << "nextButton/icon" << QSizeF(50, 50);
+        QTest::newRow("picture-in-picture") << "pipButton/icon" << QSizeF(40, 40);
+        QTest::newRow("fullscreen") << "fullscreenButton/icon" << QSizeF(20, 20);
+        QTest::newRow("volume") << "volumeIcon" << QSizeF(20, 20);
+        QTest::newRow("large play/pause") << "centrePlayButton" << QSizeF(50, 50);
+        QTest::newRow("information heading") << "infoHeadingIcon" << QSizeF(27, 27);
+        QTest::newRow("comment heading") << "commentHeadingIcon" << QSizeF(48, 48);
+        QTest::newRow("recommendation heading") << "recommendHeadingIcon" << QSizeF(24, 24);
+        QTest::newRow("like") << "likeIcon" << QSizeF(18, 18);
+    }
+    void iconsHaveTheirSizes() {
+        QFETCH(QString, item);
+        QFETCH(QSizeF, size);
+        OpenedPage opened;
+        openVideo(opened.engine, opened.window, opened.object);
+        if (QTest::currentTestFailed()) return;
+        QQuickItem* found = nullptr;
+        QTRY_VERIFY2((found = [&] {
+                         QQuickItem* at = qobject_cast<QQuickItem*>(opened.object.get());
+                         for (const QString& name : item.split(u'/')) at = test::named(at, name);
+                         return at;
+                     }()),
+                     qPrintable(item));
+        QCOMPARE(QSizeF(found->width(), found->height()), size);
+    }
+
+    // The comment box grows with its text up to three lines; a longer comment scrolls inside it.
+    void commentBoxGrowsToThreeLines() {
+        OpenedPage opened;
+        openVideo(opened.engine, opened.window, opened.object);
+        if (QTest::currentTestFailed()) return;
+        auto* page = qobject_cast<QQuickItem*>(opened.object.get());
+        auto* box = page->findChild<QQuickItem*>(QStringLiteral("commentBox"));
+        auto* input = page->findChild<QQuickItem*>(QStringLiteral("commentInput"));
+        QVERIFY(box && input);
+        input->setProperty("text", QStringLiteral("一"));
+        QTest::qWait(50);
+        const qreal one = box->height();
+        input->setProperty("text", QStringLiteral("一\n二"));
+        QTRY_VERIFY(box->height() > one);
+        const qreal two = box->height();
+        input->setProperty("text", QStringLiteral("一\n二\n三"));
+        QTRY_VERIFY(box->height() > two);
+        const qreal three = box->height();
+        input->setProperty("text", QStringLiteral("一\n二\n三\n四\n五\n六"));
+        QTRY_VERIFY(input->height() > three); // the whole text is laid out, in the scrolling field
+        QTest::qWait(50);
+        QCOMPARE(box->height(), three);
+    }
+
     void longEpisodeListBuildsOnlyTheRowsInView() {
         m_episodes = 2000;
         QQmlEngine engine;

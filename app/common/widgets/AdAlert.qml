@@ -10,7 +10,7 @@ Rectangle {
     anchors.fill: parent
     z: 31
     visible: AdAlertController.visible
-    color: Qt.rgba(0, 0, 0, 0.5)
+    color: Theme.scrim
     readonly property real cornerRadius: 12
     // Until the picture is known, a box from the window alone.
     readonly property size box: picture.status === Image.Ready
@@ -65,7 +65,7 @@ Rectangle {
             anchors.fill: parent
             visible: picture.status !== Image.Ready
             radius: alert.cornerRadius
-            color: "#222"
+            color: Theme.dialog
         }
         MouseArea {
             anchors.fill: parent

@@ -32,13 +32,13 @@ Row {
         height: 30
         width: chipText.implicitWidth + 24
         radius: 15
-        color: chipHover.hovered && clickable ? Qt.rgba(0, 0, 0, 0.75) : Qt.rgba(0, 0, 0, 0.55)
-        border.color: Qt.rgba(1, 1, 1, 0.25)
+        color: chipHover.hovered && clickable ? Theme.mediaButtonHover : Theme.mediaButton
+        border.color: Theme.chipBorder
         Text {
             id: chipText
             anchors.centerIn: parent
             text: chip.label
-            color: "white"
+            color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 13
         }

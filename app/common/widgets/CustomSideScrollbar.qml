@@ -6,7 +6,7 @@ Item {
     id: root
     required property Flickable flickable
     property real trackWidth: 6
-    property color thumbColor: Qt.rgba(1, 1, 1, 0.25)
+    property color thumbColor: Theme.scrollThumb
     property real thumbRadius: 4
     readonly property real maxExtent: flickable ? Math.max(0, flickable.contentHeight - flickable.height) : 0
     property real dragStartY: 0

@@ -6,6 +6,7 @@ Item {
     property string text
     property bool compact: false
     Text {
+        objectName: "emptyText"
         anchors.horizontalCenter: parent.horizontalCenter
         y: parent.compact ? (parent.height - height) / 2 : 50
         text: parent.compact ? Tr.t("没有内容哦") : parent.text

@@ -6,6 +6,8 @@ Item {
     id: root
     property alias text: label.text
     property bool selected: false
+    // Bold under the pointer too, as the selected style is (the short-drama row).
+    property bool boldOnHover: false
     property color normalColor: Theme.textMuted
     property color hoverColor: Theme.accent
     property color selectedColor: Theme.accent
@@ -21,6 +23,7 @@ Item {
 
     Text {
         id: label
+        objectName: "hoverTextLabel"
         anchors.fill: parent
         anchors.leftMargin: 8
         anchors.rightMargin: 8
@@ -28,7 +31,7 @@ Item {
         horizontalAlignment: root.horizontalAlignment
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
-        font.bold: root.selected
+        font.bold: root.selected || (root.boldOnHover && root.hovered)
         maximumLineCount: root.maximumLineCount
         elide: root.elide
         color: root.selected ? root.selectedColor : (root.hovered ? root.hoverColor : root.normalColor)

@@ -18,7 +18,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: root.dangerHover && root.hovered ? "#E5484D" : (root.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+        color: root.dangerHover && root.hovered ? Theme.danger : (root.hovered ? Theme.hoverTint : "transparent")
         Behavior on color { ColorAnimation { duration: 150 } }
     }
     Image {

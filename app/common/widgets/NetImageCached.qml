@@ -8,7 +8,7 @@ Rectangle {
     property string url
     implicitWidth: 48
     implicitHeight: 48
-    color: url.length === 0 ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
+    color: url.length === 0 ? Theme.imagePlaceholder : "transparent"
     clip: true
 
     // Decoded at the size shown (Qt scales by the screen's pixel ratio itself).
@@ -25,7 +25,7 @@ Rectangle {
         // Also hidden with its box: the style's spinner turns while running, shown or not.
         running: image.status === Image.Loading && root.visible
         visible: running
-        palette.dark: Qt.rgba(1, 1, 1, 0.7)
+        palette.dark: Theme.imageSpinner
     }
     Image {
         anchors.centerIn: parent

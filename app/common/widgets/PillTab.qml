@@ -19,12 +19,12 @@ Row {
             width: label.implicitWidth + 36
             height: 36
             radius: height / 2
-            color: selected ? "#444444" : "#333333"
+            color: selected ? Theme.pillSelected : Theme.pill
             Text {
                 id: label
                 anchors.centerIn: parent
                 text: parent.modelData
-                color: parent.selected ? "#FFFFFF" : root.textColor
+                color: parent.selected ? Theme.textPrimary : root.textColor
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }

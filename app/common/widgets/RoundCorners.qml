@@ -1,4 +1,5 @@
 import QtQuick
+import Velmoro
 
 // Rounds the picture under it by painting its corners in the colour around it: a ring whose
 // inner edge has the radius. No shader and no offscreen layer, so it draws the same on every
@@ -6,7 +7,7 @@ import QtQuick
 Item {
     id: corners
     property real radius: 0
-    property color backdrop: "black"
+    property color backdrop: Theme.background
     // Reaches past the corners' deepest point (radius x (1 - 1/sqrt 2)) with room for smoothing.
     readonly property real ring: Math.ceil(corners.radius * 0.3) + 2
 

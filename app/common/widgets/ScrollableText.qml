@@ -50,6 +50,6 @@ Item {
         flickable: flick
         anchors.right: root.right
         trackWidth: 6
-        thumbColor: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.5)
+        thumbColor: Theme.withAlpha(root.color, 0.5)
     }
 }

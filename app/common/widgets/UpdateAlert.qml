@@ -11,7 +11,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: Theme.scrim
         // A click outside closes only an update that is not mandatory; never the download.
         MouseArea {
             anchors.fill: parent
@@ -28,7 +28,7 @@ Item {
         height: 340
         radius: 16
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1F4D43" }
+            GradientStop { position: 0.0; color: Theme.heroGradientTop }
             GradientStop { position: 0.45; color: Theme.panel }
             GradientStop { position: 1.0; color: Theme.panel }
         }
@@ -60,7 +60,7 @@ Item {
                     id: badge
                     anchors.centerIn: parent
                     text: UpdateAlertController.versionName
-                    color: "#000000"
+                    color: Theme.textOnAccent
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                 }
@@ -102,7 +102,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: Tr.t("立即更新")
-                    color: "#000000"
+                    color: Theme.textOnAccent
                     font.family: Theme.fontFamily
                     font.pixelSize: 16
                 }

@@ -13,7 +13,7 @@ Rectangle {
         height: 160
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#1F4D43" }
+            GradientStop { position: 0.0; color: Theme.heroGradientTop }
             GradientStop { position: 1.0; color: Theme.surface }
         }
         Text {

@@ -78,7 +78,7 @@ Rectangle {
                         width: inviteLabel.implicitWidth + 52
                         height: 32
                         radius: 16
-                        color: "#3A2F12"
+                        color: Theme.vipBackground
                         Image {
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                             width: 18; height: 18
@@ -89,7 +89,7 @@ Rectangle {
                             id: inviteLabel
                             anchors { left: parent.left; leftMargin: 38; verticalCenter: parent.verticalCenter }
                             text: Tr.t("邀请好友享免广告特权")
-                            color: "#FFD36B"
+                            color: Theme.vipText
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
@@ -234,7 +234,7 @@ Rectangle {
             visible: AccountController.footerText.length > 0
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? Math.min(footerText.implicitHeight + 24, 130) : 0
-            color: "#000000"
+            color: Theme.footer
             Text {
                 id: footerText
                 anchors { fill: parent; margins: 12 }

@@ -73,7 +73,7 @@ Item {
                 visible: page.lc !== null && page.lc.phoneNoteShown
                 width: visible ? implicitWidth : 0
                 text: Tr.t("请输入有效手机号")
-                color: "#FF4D4F"
+                color: Theme.error
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
             }
@@ -116,7 +116,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: Tr.t("登录")
-                color: parent.enabledState ? "#000000" : Theme.textMuted
+                color: parent.enabledState ? Theme.textOnAccent : Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
             }

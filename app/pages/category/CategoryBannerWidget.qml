@@ -50,8 +50,8 @@ Item {
                 anchors.right: parent.right
                 visible: block.banner.playable
                 width: 140; height: 50; radius: 25
-                color: Qt.rgba(1, 1, 1, 0.18)
-                border.color: Qt.rgba(1, 1, 1, 0.3)
+                color: Theme.pillFill
+                border.color: Theme.pillBorder
                 Row {
                     anchors.centerIn: parent
                     spacing: 8

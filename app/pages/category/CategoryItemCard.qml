@@ -17,7 +17,7 @@ Item {
         id: posterBox
         width: 166; height: 240
         radius: 6
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: Theme.cardTint
         clip: true
         Image {
             anchors.fill: parent
@@ -33,15 +33,15 @@ Item {
             anchors.right: parent.right
             width: badgeText.implicitWidth + 12; height: 22
             radius: 4
-            color: "#E8413C"
-            Text { id: badgeText; anchors.centerIn: parent; text: Tr.t(card.badge); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 12 }
+            color: Theme.badgeNew
+            Text { id: badgeText; anchors.centerIn: parent; text: Tr.t(card.badge); color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 12 }
         }
         Text {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
             text: card.brief
-            color: "#FF9F2E"
+            color: Theme.score
             font.family: Theme.fontFamily
             font.pixelSize: 14
         }
@@ -55,7 +55,7 @@ Item {
         Text {
             width: parent.width
             text: card.title
-            color: hover.hovered ? Theme.primary : Qt.rgba(1, 1, 1, 0.7)
+            color: hover.hovered ? Theme.primary : Theme.textBody
             font.family: Theme.fontFamily
             font.pixelSize: 16
             elide: Text.ElideRight
@@ -63,7 +63,7 @@ Item {
         Text {
             width: parent.width
             text: card.tags
-            color: Qt.rgba(1, 1, 1, 0.4)
+            color: Theme.textTertiary
             font.family: Theme.fontFamily
             font.pixelSize: 14
             elide: Text.ElideRight

@@ -29,9 +29,9 @@ Column {
         Rectangle {
             objectName: "moreButton"
             width: moreText.implicitWidth + 20; height: 24; radius: 12
-            color: Qt.rgba(1, 1, 1, 0.08)
+            color: Theme.hoverTint
             anchors.verticalCenter: parent.verticalCenter
-            Text { id: moreText; anchors.centerIn: parent; text: Tr.t("更多"); color: Qt.rgba(1, 1, 1, 0.5); font.family: Theme.fontFamily; font.pixelSize: 12 }
+            Text { id: moreText; anchors.centerIn: parent; text: Tr.t("更多"); color: Theme.textCaption; font.family: Theme.fontFamily; font.pixelSize: 12 }
             TapHandler { onTapped: CategoryController.onClickMore(shelf.index) }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
@@ -65,7 +65,7 @@ Column {
                 height: 305
                 Rectangle {
                     width: 166; height: 240; radius: 6
-                    color: Qt.rgba(1, 1, 1, 0.05)
+                    color: Theme.cardTint
                     visible: card.status !== Loader.Ready
                 }
                 Loader {
@@ -97,9 +97,9 @@ Column {
             width: 40; height: 40; radius: 20
             anchors.verticalCenter: parent.verticalCenter
             x: 8
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: Theme.mediaButton
             visible: shelfHover.hovered && CategoryController.shelfCanScrollLeft(row.contentX)
-            Text { anchors.centerIn: parent; text: "‹"; color: "white"; font.pixelSize: 24 }
+            Text { anchors.centerIn: parent; text: "‹"; color: Theme.textPrimary; font.pixelSize: 24 }
             TapHandler { onTapped: row.scrollBy(false) }
         }
         Rectangle {
@@ -107,9 +107,9 @@ Column {
             width: 40; height: 40; radius: 20
             anchors.verticalCenter: parent.verticalCenter
             x: rowArea.width - width - 8
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: Theme.mediaButton
             visible: shelfHover.hovered && CategoryController.shelfCanScrollRight(row.contentX, row.maxExtent)
-            Text { anchors.centerIn: parent; text: "›"; color: "white"; font.pixelSize: 24 }
+            Text { anchors.centerIn: parent; text: "›"; color: Theme.textPrimary; font.pixelSize: 24 }
             TapHandler { onTapped: row.scrollBy(true) }
         }
     }

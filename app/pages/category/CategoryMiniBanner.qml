@@ -11,8 +11,8 @@ Row {
         width: 32; height: 32; radius: 16
         anchors.verticalCenter: parent.verticalCenter
         visible: CategoryController.leftButton
-        color: Qt.rgba(0, 0, 0, 0.5)
-        Text { anchors.centerIn: parent; text: "‹"; color: "white"; font.pixelSize: 22 }
+        color: Theme.scrim
+        Text { anchors.centerIn: parent; text: "‹"; color: Theme.textPrimary; font.pixelSize: 22 }
         TapHandler { onTapped: CategoryController.miniBannerScrollToLeft() }
     }
 
@@ -29,19 +29,19 @@ Row {
             id: thumb
             required property string slidePic
             required property int index
+            objectName: "miniBannerThumb"
             width: 94; height: 130
-            Image {
+            RoundedImage {
+                objectName: "miniBannerPicture"
                 anchors.fill: parent
+                radius: 4
                 source: thumb.slidePic
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 94
-                sourceSize.height: 130
+                sourceSize: Qt.size(94, 130)
             }
             Rectangle {
                 anchors.fill: parent
                 radius: 4
-                color: thumb.index === CategoryController.currentBannerIndex ? "transparent" : Qt.rgba(0, 0, 0, 0.5)
+                color: thumb.index === CategoryController.currentBannerIndex ? "transparent" : Theme.scrim
                 border.width: thumb.index === CategoryController.currentBannerIndex ? 2 : 0
                 border.color: Theme.primary
             }
@@ -65,8 +65,8 @@ Row {
         width: 48; height: 48; radius: 24
         anchors.verticalCenter: parent.verticalCenter
         visible: CategoryController.rightButton
-        color: Qt.rgba(0, 0, 0, 0.5)
-        Text { anchors.centerIn: parent; text: "›"; color: "white"; font.pixelSize: 26 }
+        color: Theme.scrim
+        Text { anchors.centerIn: parent; text: "›"; color: Theme.textPrimary; font.pixelSize: 26 }
         TapHandler { onTapped: CategoryController.miniBannerScrollToRight() }
     }
 }

@@ -18,14 +18,11 @@ Rectangle {
         visible: running
     }
 
-    Text {
+    EmptyWidget {
         objectName: "categoryEmpty"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: !CategoryController.loading && CategoryController.isCategoryEmpty
-        text: Tr.t("没有内容哦")
-        color: Theme.textTertiary
-        font.family: Theme.fontFamily
-        font.pixelSize: 16
+        compact: true
     }
 
     Flickable {

@@ -45,11 +45,10 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        // On small cards (a narrow window, a large scale factor) the space above the posters gives
-        // way first, so that the three title rows still fit.
+        // 90 above the posters; only on a card too small for it and three title rows (a narrow
+        // window, a large scale factor) does the space give way, so that the rows stay in sight.
         topPadding: card.rankStyle ? 14
-                    : Math.max(8, Math.min(90 * card.height / 288,
-                                           card.height - posters.height - 12 - titles.height - 8))
+                    : Math.max(8, Math.min(90, card.height - posters.height - 12 - titles.height - 8))
 
         Row {
             visible: card.rankStyle
@@ -58,10 +57,11 @@ Item {
             bottomPadding: 16
             Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize.width: 21; sourceSize.height: 21 }
             Text {
+                objectName: "rankCardTitle"
                 text: card.name
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Theme.textCaption
                 font.family: Theme.fontFamily
-                font.pixelSize: card.overlay ? 12 : 18
+                font.pixelSize: 18
                 anchors.verticalCenter: parent.verticalCenter
             }
             Image { source: "qrc:/assets/images/icon_wheat.svg"; width: 21; height: 21; sourceSize.width: 21; sourceSize.height: 21; mirror: true }
@@ -70,6 +70,7 @@ Item {
         // Posters of the first three entries; a missing one leaves its slot empty.
         Row {
             id: posters
+            objectName: "cardPosters"
             spacing: 10
             width: parent.width
             Repeater {
@@ -124,7 +125,7 @@ Item {
                                 font.family: Theme.fontFamily
                                 font.pixelSize: titleRow.modelData.size
                                 font.bold: true
-                                color: "white"
+                                color: Theme.textPrimary
                                 visible: titleRow.modelData.rankStyle
                             }
                             DiscoverPlaceNumber {

@@ -19,14 +19,11 @@ Rectangle {
         visible: running
     }
 
-    Text {
+    EmptyWidget {
         objectName: "discoverEmpty"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: !DiscoverController.loading && DiscoverController.isEmpty
-        text: Tr.t("没有内容哦")
-        color: Theme.textTertiary
-        font.family: Theme.fontFamily
-        font.pixelSize: 16
+        compact: true
     }
 
     Flickable {

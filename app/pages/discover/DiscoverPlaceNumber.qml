@@ -13,10 +13,10 @@ Item {
     // Where the row's text sits, so the digits share the title's baseline.
     property real textBaseline: fontMetrics.ascent
 
-    readonly property var stops: place === 1 ? ["#FF4A4A", "#2A1518"]
-                               : place === 2 ? ["#FF7A2E", "#2E1F16"]
-                               : place === 3 ? ["#FFE14D", "#2A2614"]
-                               : ["#999999", "#25252C"]
+    readonly property var stops: place === 1 ? [Theme.medalFirst, Theme.medalFirstDeep]
+                               : place === 2 ? [Theme.medalSecond, Theme.medalSecondDeep]
+                               : place === 3 ? [Theme.medalThird, Theme.medalThirdDeep]
+                               : [Theme.placeOther, Theme.placeOtherDeep]
 
     implicitWidth: metrics.advanceWidth
     implicitHeight: metrics.height

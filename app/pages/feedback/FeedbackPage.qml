@@ -15,7 +15,7 @@ Item {
     }
 
     MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
-    Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.5) }
+    Rectangle { anchors.fill: parent; color: Theme.scrim }
 
     Rectangle {
         id: box

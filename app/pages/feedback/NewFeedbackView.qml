@@ -129,8 +129,8 @@ Item {
                         Rectangle {
                             anchors { top: parent.top; right: parent.right; margins: 2 }
                             width: 22; height: 22; radius: 11
-                            color: Qt.rgba(0, 0, 0, 0.6)
-                            Text { anchors.centerIn: parent; text: "×"; color: "#FFFFFF"; font.pixelSize: 16 }
+                            color: Theme.mediaShade
+                            Text { anchors.centerIn: parent; text: "×"; color: Theme.textPrimary; font.pixelSize: 16 }
                             TapHandler { onTapped: FeedbackController.newFeedback.removeImage(thumb.modelData) }
                         }
                     }

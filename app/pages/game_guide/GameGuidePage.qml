@@ -77,12 +77,12 @@ Rectangle {
         width: errorLabel.implicitWidth + 40
         height: 40
         radius: 20
-        color: Qt.rgba(0, 0, 0, 0.7)
+        color: Theme.scrimStrong
         Text {
             id: errorLabel
             anchors.centerIn: parent
             text: Tr.t(GameGuideController.errorText)
-            color: "#FFFFFF"
+            color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: 14
         }

@@ -18,7 +18,7 @@ Item {
     Rectangle {
         anchors { fill: parent; leftMargin: 50; rightMargin: 50 }
         visible: HistoryController.histories.count > 0
-        color: "#1A1A1A"
+        color: Theme.listPanel
 
         GridView {
             id: grid
@@ -56,13 +56,13 @@ Item {
                             height: 50
                             gradient: Gradient {
                                 GradientStop { position: 0; color: "transparent" }
-                                GradientStop { position: 1; color: "#000000" }
+                                GradientStop { position: 1; color: Theme.posterShade }
                             }
                         }
                         Text {
                             anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8; bottomMargin: 6 }
                             text: tile.newContinue
-                            color: "#FFFFFF"
+                            color: Theme.textPrimary
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
@@ -75,7 +75,7 @@ Item {
                         text: tile.vodName
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Theme.textBody
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
                     }
@@ -106,7 +106,7 @@ Item {
                     Rectangle {
                         objectName: "historyDelete"
                         width: 88; height: 36
-                        color: "#333333"
+                        color: Theme.pill
                         Text {
                             anchors.centerIn: parent
                             text: Tr.t("删除")

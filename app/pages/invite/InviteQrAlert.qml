@@ -21,7 +21,7 @@ Popup {
     width: box.width
     height: box.height
     background: Item {}
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    Overlay.modal: Rectangle { color: Theme.mediaShade }
 
     // For a phone user; anyone else is asked to sign in.
     function show() { if (InviteController.showQrAlert()) open() }
@@ -57,7 +57,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: InviteStore.inviteCode.length > 0
                 text: InviteStore.inviteCode
-                color: "#FFFFFF"
+                color: Theme.textPrimary
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }

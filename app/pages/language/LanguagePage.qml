@@ -78,7 +78,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: Tr.t("确认")
-                color: "#000000"
+                color: Theme.textOnAccent
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
             }

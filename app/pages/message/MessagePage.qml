@@ -90,7 +90,7 @@ Item {
                     text: entry.endUrl
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
-                    color: linkArea.containsMouse ? Theme.accent : "#4DA3FF"
+                    color: linkArea.containsMouse ? Theme.accent : Theme.link
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
                     font.underline: linkArea.containsMouse

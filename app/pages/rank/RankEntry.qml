@@ -25,7 +25,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignHCenter
         text: entry.index + 1
-        color: entry.index === 0 ? "#FF3333" : entry.index === 1 ? "#FF5C00" : entry.index === 2 ? "#FFD540" : "#808080"
+        color: entry.index === 0 ? Theme.rankFirst : entry.index === 1 ? Theme.rankSecond : entry.index === 2 ? Theme.rankThird : Theme.rankOther
         font.pixelSize: 32
         font.bold: true
         font.italic: true
@@ -37,7 +37,7 @@ Item {
         anchors { left: place.right; top: parent.top; bottom: parent.bottom }
         width: height * 0.6944
         radius: 8
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: Theme.cardTint
         clip: true
         // The picture stays until the clip draws its first frame.
         NetImageCached {
@@ -85,7 +85,7 @@ Item {
                 objectName: "rankEntryScore"
                 visible: entry.score.length > 0
                 text: entry.score
-                color: "#FFD540"
+                color: Theme.scoreGold
                 font.pixelSize: 20
                 font.bold: true
             }

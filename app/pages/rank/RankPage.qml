@@ -82,7 +82,7 @@ IScaffold {
                     id: moreText
                     anchors.centerIn: parent
                     text: Tr.t("更多")
-                    color: moreHover.hovered ? "#0E0F13" : Theme.textPrimary
+                    color: moreHover.hovered ? Theme.textOnAccent : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
                 }
@@ -115,7 +115,7 @@ IScaffold {
     Rectangle {
         objectName: "rankOverlayShade"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: Theme.scrim
         visible: RankController.showSubRankOverlay
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: RankController.closeSubRankOverlay() }
     }

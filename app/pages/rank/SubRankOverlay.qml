@@ -5,7 +5,7 @@ import Velmoro
 Rectangle {
     id: panel
     objectName: "subRankOverlay"
-    color: "#16171C"
+    color: Theme.overlayPanel
     // Clicks on the panel stay on it: the shade below would close it.
     MouseArea { anchors.fill: parent }
 
@@ -45,14 +45,14 @@ Rectangle {
             width: GridView.view.cellWidth - 30
             height: GridView.view.cellHeight - 20
             radius: 8
-            color: buttonHover.hovered ? Theme.accent : "#2A2B31"
+            color: buttonHover.hovered ? Theme.accent : Theme.buttonIdle
             Text {
                 anchors.fill: parent
                 anchors.margins: 6
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: button.name
-                color: buttonHover.hovered ? "#000000" : Theme.textMuted
+                color: buttonHover.hovered ? Theme.textOnAccent : Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 elide: Text.ElideRight

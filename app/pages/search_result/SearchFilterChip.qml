@@ -13,14 +13,14 @@ Rectangle {
     height: 32
     radius: 16
     // A plain fill: the software renderer draws no horizontal gradient.
-    color: selected ? "#1DB592" : "transparent"
+    color: selected ? Theme.chipSelected : "transparent"
     HoverText {
         id: label
         anchors.fill: parent
         text: chip.name
         pixelSize: 14
         selected: chip.selected
-        selectedColor: "#FFFFFF"
+        selectedColor: Theme.textPrimary
         onClicked: SearchResultController.select(chip.key, chip.index)
     }
 }

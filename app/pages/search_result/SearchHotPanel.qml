@@ -28,7 +28,7 @@ Rectangle {
                 width: parent ? parent.width : 0
                 height: 36
                 radius: 4
-                color: rowHover.hovered ? Qt.rgba(0.18, 0.9, 0.69, 0.12) : "transparent"
+                color: rowHover.hovered ? Theme.accentHover : "transparent"
                 Rectangle {
                     id: badge
                     anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
@@ -38,7 +38,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: row.index + 1
-                        color: row.index < 3 ? "#0E0F13" : Theme.textSecondary
+                        color: row.index < 3 ? Theme.textOnAccent : Theme.textSecondary
                         font.pixelSize: 13
                         font.bold: true
                     }

@@ -50,12 +50,12 @@ Row {
             height: 36
             radius: 6
             // A plain fill: the software renderer draws no horizontal gradient.
-            color: current ? "#1DB592" : "transparent"
+            color: current ? Theme.chipSelected : "transparent"
             Text {
                 id: numberText
                 anchors.centerIn: parent
                 text: number.modelData < 0 ? "..." : number.modelData
-                color: number.current ? "#FFFFFF" : (nh.hovered && number.modelData > 0 ? Theme.accent : Theme.textSecondary)
+                color: number.current ? Theme.textPrimary : (nh.hovered && number.modelData > 0 ? Theme.accent : Theme.textSecondary)
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.bold: number.current

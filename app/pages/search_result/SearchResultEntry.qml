@@ -40,8 +40,8 @@ Item {
                 width: Math.min(implicitWidth, parent.width - tagRow.width - scoreText.width - 20)
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.StyledText
-                text: SearchResultController.highlight(entry.name, SearchResultController.keyword, "#2FE6AF")
-                color: "#FFFFFF"
+                text: SearchResultController.highlight(entry.name, SearchResultController.keyword, String(Theme.accent))
+                color: Theme.textPrimary
                 font.family: Theme.fontFamily
                 font.pixelSize: 22
                 maximumLineCount: 1
@@ -76,7 +76,7 @@ Item {
                 id: scoreText
                 anchors.verticalCenter: parent.verticalCenter
                 text: entry.score
-                color: "#FFD540"
+                color: Theme.scoreGold
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 font.bold: true

@@ -34,7 +34,7 @@ IScaffold {
             width: scroller.width - 40
             height: width * 9 / 16
 
-            Rectangle { anchors.fill: parent; color: "black" }
+            Rectangle { anchors.fill: parent; color: Theme.videoBackdrop }
 
             // The five surfaces in one column, shifted so that the swipe position shows.
             FocusScope {
@@ -83,7 +83,7 @@ IScaffold {
                             width: parent.width
                             height: parent.height / 5
                             y: ShortVodOverviewController.core.rowOfPlayer[index] * height
-                            color: "black"
+                            color: Theme.videoBackdrop
                             VideoView {
                                 anchors.centerIn: parent
                                 height: parent.height
@@ -119,9 +119,9 @@ IScaffold {
                 elide: Text.ElideRight
                 visible: page.oc.hasCurrent
                 text: page.oc.currentName
-                color: "white"
+                color: Theme.textPrimary
                 font.pixelSize: 18
-                style: Text.Raised; styleColor: Qt.rgba(0, 0, 0, 0.5)
+                style: Text.Raised; styleColor: Theme.scrim
             }
             Column {
                 anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
@@ -137,13 +137,13 @@ IScaffold {
                 width: pillLabel.implicitWidth + 40
                 height: 40
                 radius: 20
-                color: pillMouse.containsMouse ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0, 0, 0, 0.35)
+                color: pillMouse.containsMouse ? Theme.mediaShade : Theme.scrimSoft
                 border { color: Theme.accent; width: 1.5 }
                 Text {
                     id: pillLabel
                     anchors.centerIn: parent
                     text: Tr.t(page.oc.pillText)
-                    color: "white"
+                    color: Theme.textPrimary
                     font.pixelSize: 16
                 }
                 MouseArea {

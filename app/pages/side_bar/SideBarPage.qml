@@ -33,6 +33,7 @@ Rectangle {
             width: ListView.view.width
             height: Theme.sideBarRowHeight
             text: name
+            boldOnHover: isShortDrama
             // The discover board shows no channel as chosen, even when one stays selected behind it.
             selected: !SideBarController.isDiscoverSelected && SideBarController.selectedChannelIndex === index
                       || (isShortDrama && SideBarController.isExpandedItemSelected)

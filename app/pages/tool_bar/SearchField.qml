@@ -9,8 +9,8 @@ Rectangle {
     implicitHeight: 38
     radius: 20
     readonly property alias input: field
-    color: field.activeFocus ? "#24252C" : Theme.surface
-    border.color: field.activeFocus ? Qt.rgba(47 / 255, 230 / 255, 175 / 255, 0.6) : Theme.divider
+    color: field.activeFocus ? Theme.fieldFocused : Theme.surface
+    border.color: field.activeFocus ? Theme.focusRing : Theme.divider
     Behavior on color { ColorAnimation { duration: 150 } }
 
     TextField {

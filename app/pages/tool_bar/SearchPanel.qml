@@ -30,17 +30,17 @@ Rectangle {
             required property int index
             width: ListView.view.width
             height: 36
-            color: rowHover.hovered ? Qt.rgba(47 / 255, 230 / 255, 175 / 255, 0.12) : "transparent"
+            color: rowHover.hovered ? Theme.accentHover : "transparent"
             Rectangle {
                 id: badge
                 x: 18
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20; height: 20; radius: 4
-                color: hotRow.index < 3 ? Theme.accent : "#4A4B52"
+                color: hotRow.index < 3 ? Theme.accent : Theme.rankBadge
                 Text {
                     anchors.centerIn: parent
                     text: hotRow.index + 1
-                    color: hotRow.index < 3 ? "#0A0B0E" : Theme.textPrimary
+                    color: hotRow.index < 3 ? Theme.textOnAccent : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.bold: true

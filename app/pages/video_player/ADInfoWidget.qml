@@ -9,7 +9,7 @@ Item {
     visible: pic.length > 0
     implicitHeight: visible ? width / 10 : 0
 
-    Rectangle { anchors.fill: parent; color: Qt.rgba(1, 1, 1, 0.04) }
+    Rectangle { anchors.fill: parent; color: Theme.adSlot }
     Image {
         anchors.fill: parent
         source: bar.pic
@@ -22,7 +22,7 @@ Item {
 
     component AdLabel: Rectangle {
         width: labelText.implicitWidth + 8; height: labelText.implicitHeight + 2
-        color: Qt.rgba(0, 0, 0, 0.5)
-        Text { id: labelText; anchors.centerIn: parent; text: Tr.t("广告"); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 10 }
+        color: Theme.scrim
+        Text { id: labelText; anchors.centerIn: parent; text: Tr.t("广告"); color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 10 }
     }
 }

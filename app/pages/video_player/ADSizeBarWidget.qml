@@ -28,8 +28,8 @@ Column {
             Rectangle {
                 anchors { left: parent.left; top: parent.top }
                 width: label.implicitWidth + 8; height: label.implicitHeight + 2
-                color: Qt.rgba(0, 0, 0, 0.5)
-                Text { id: label; anchors.centerIn: parent; text: Tr.t("广告"); color: "white"; font.family: Theme.fontFamily; font.pixelSize: 10 }
+                color: Theme.scrim
+                Text { id: label; anchors.centerIn: parent; text: Tr.t("广告"); color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 10 }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: AdConfigService.onClickVideoSideAdAt(item.index) }
         }

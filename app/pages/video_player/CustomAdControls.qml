@@ -29,7 +29,7 @@ FocusScope {
         }
     }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.videoBackdrop }
     VideoView {
         objectName: "adVideo"
         anchors.fill: parent
@@ -52,11 +52,11 @@ FocusScope {
     Text {
         anchors { left: parent.left; top: parent.top; margins: 12 }
         text: Tr.t("广告")
-        color: "white"
+        color: Theme.textPrimary
         font.family: Theme.fontFamily
         font.pixelSize: 12
         style: Text.Outline
-        styleColor: Qt.rgba(0, 0, 0, 0.6)
+        styleColor: Theme.mediaShade
     }
     AdToolbar {
         anchors { right: parent.right; top: parent.top; margins: 16 }

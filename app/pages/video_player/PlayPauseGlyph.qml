@@ -6,7 +6,8 @@ import QtQuick
 Item {
     id: root
     property bool playing: false
-    property color color: "white"
+    // The bottom bar's pair; the centre bar's otherwise.
+    property bool small: false
     property bool animated: false
     Component.onCompleted: animated = true
     implicitWidth: 24
@@ -17,7 +18,6 @@ Item {
         property bool shown
         property int turn
         anchors.fill: parent
-        color: root.color
         opacity: shown ? 1 : 0
         scale: shown ? 1 : 0.8
         rotation: shown ? 0 : turn
@@ -25,6 +25,6 @@ Item {
         Behavior on scale { enabled: root.animated; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         Behavior on rotation { enabled: root.animated; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
     }
-    Face { kind: "pause"; shown: root.playing; turn: 45 }
-    Face { kind: "play"; shown: !root.playing; turn: -45 }
+    Face { kind: root.small ? "pauseSmall" : "pause"; shown: root.playing; turn: 45 }
+    Face { kind: root.small ? "playSmall" : "play"; shown: !root.playing; turn: -45 }
 }

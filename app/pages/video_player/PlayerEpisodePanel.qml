@@ -9,7 +9,7 @@ Rectangle {
     required property PlayerCoreController controller
     required property ControlsMenu logic
     width: 330
-    color: Qt.rgba(0, 0, 0, 0.6)
+    color: Theme.mediaShade
     Component.onDestruction: controller.view.forceDisplayControl = false
 
     MouseArea {
@@ -37,7 +37,7 @@ Rectangle {
             Rectangle {
                 width: parent.width - 8; height: 40
                 radius: 4
-                color: tile.current ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.06)
+                color: tile.current ? Theme.tileCurrent : Theme.tile
                 border.width: tile.current ? 1 : 0
                 border.color: Theme.accent
                 Text {
@@ -46,7 +46,7 @@ Rectangle {
                     elide: Text.ElideRight
                     text: tile.name
                     font.pixelSize: 14
-                    color: tile.current || tileArea.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.6)
+                    color: tile.current || tileArea.containsMouse ? Theme.accent : Theme.textSecondary
                 }
                 MouseArea {
                     id: tileArea

@@ -37,7 +37,7 @@ Item {
         visible: button.iconSource.length === 0 || icon.status !== Image.Ready
         text: button.label
         font.pixelSize: 14
-        color: logic.open ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+        color: logic.open ? Theme.accent : Theme.textBody
     }
     MouseArea {
         anchors.fill: parent
@@ -54,7 +54,7 @@ Item {
         x: (button.width - width) / 2
         y: button.height - 50 - height
         radius: 6
-        color: Qt.rgba(0.08, 0.08, 0.1, 0.92)
+        color: Theme.menu
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
@@ -74,7 +74,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                     text: modelData
                     font.pixelSize: 14
-                    color: index === button.currentRow || rowArea.containsMouse ? Theme.accent : "white"
+                    color: index === button.currentRow || rowArea.containsMouse ? Theme.accent : Theme.textPrimary
                     MouseArea {
                         id: rowArea
                         anchors.fill: parent

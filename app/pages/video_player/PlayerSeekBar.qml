@@ -26,13 +26,15 @@ Item {
         id: track
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 6 }
         height: 10
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24)
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: bar.barHeight; color: Theme.seekTrack
             Behavior on height { NumberAnimation { duration: 150 } } }
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Qt.rgba(1, 1, 1, 0.24) }
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.frac(bar.player.bufferedPosition) * parent.width
-            height: bar.barHeight; color: Qt.rgba(0x2F / 255, 0xE6 / 255, 0xAF / 255, 0.5)
+        Rectangle { objectName: "hoverRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Theme.seekTrack
             Behavior on width { NumberAnimation { duration: 150 } } }
-        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent }
+        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.frac(bar.player.bufferedPosition) * parent.width
+            height: bar.barHeight; color: Theme.accentSoft
+            Behavior on width { NumberAnimation { duration: 150 } } }
+        Rectangle { objectName: "playedRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent
+            Behavior on width { NumberAnimation { duration: 150 } } }
         Repeater {
             model: [bar.controller.currentPlayOpening * 1000, bar.controller.currentPlayEnding * 1000]
             Rectangle {
@@ -41,7 +43,7 @@ Item {
                 x: 5 + (track.width - 5) * bar.frac(modelData) - width / 2
                 anchors.verticalCenter: parent.verticalCenter
                 width: 2.5; height: bar.hovered || bar.pressed ? 10 : 0
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Theme.seekTick
             }
         }
         Rectangle {
@@ -112,7 +114,7 @@ Item {
             width: label.implicitWidth + 40
             height: Math.min(36, label.implicitHeight + 12)
             radius: 4
-            color: Qt.rgba(0, 0, 0, 0.7)
+            color: Theme.scrimStrong
             opacity: prompt.shown ? 1 : 0
             y: prompt.shown ? 0 : height * 0.2
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }

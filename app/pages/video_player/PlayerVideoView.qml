@@ -24,7 +24,7 @@ FocusScope {
 
     Keys.onPressed: event => { event.accepted = controlsLogic.handleKey(event.key, event.modifiers) }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.videoBackdrop }
     VideoView {
         id: video
         objectName: "playerVideo"
@@ -52,7 +52,7 @@ FocusScope {
         // Hidden once faded out: the style's spinner keeps turning while it is visible.
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
-        palette.dark: "white"
+        palette.dark: Theme.textPrimary
     }
 
     Item {
@@ -68,7 +68,7 @@ FocusScope {
             height: parent.height / 2
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.6) }
+                GradientStop { position: 1; color: Theme.mediaShade }
             }
         }
         // Centre bar: back 15 s, play/pause, forward 15 s.
@@ -81,6 +81,7 @@ FocusScope {
             Behavior on opacity { NumberAnimation { duration: 150 } }
             StepButton { size: parent.size; kind: "backward"; sign: "-"; onStepped: view.controller.backward(15000) }
             Item {
+                objectName: "centrePlayButton"
                 width: parent.size; height: parent.size
                 PlayPauseGlyph { anchors.fill: parent; playing: view.player.playing }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
@@ -101,18 +102,18 @@ FocusScope {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 12; rightMargin: 12 }
             height: 56
             spacing: 12
-            IconTap { kind: "previous"; onTapped: view.controller.playPrevious() }
+            IconTap { objectName: "previousButton"; kind: "previous"; size: 50; onTapped: view.controller.playPrevious() }
             Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36; height: 40
-                PlayPauseGlyph { anchors.centerIn: parent; width: 24; height: 24; playing: view.player.playing }
+                PlayPauseGlyph { anchors.centerIn: parent; width: 24; height: 24; small: true; playing: view.player.playing }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.playOrPause() }
             }
-            IconTap { kind: "next"; onTapped: view.controller.playNext() }
+            IconTap { objectName: "nextButton"; kind: "next"; size: 50; onTapped: view.controller.playNext() }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: controlsLogic.positionText(view.player.position, view.player.duration)
-                color: "white"; font.pixelSize: 12
+                color: Theme.textPrimary; font.pixelSize: 12
             }
             Item { height: 1; width: Math.max(0, bottomBar.width - x - rightGroup.implicitWidth - 12) }
             Row {
@@ -136,7 +137,7 @@ FocusScope {
                         id: episodeLabel
                         anchors.centerIn: parent
                         text: Tr.t("选集"); font.pixelSize: 14
-                        color: view.controller.view.showEpisodeMask ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                        color: episodeMenu.open ? Theme.accent : Theme.controlIdle
                     }
                     MouseArea {
                         anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
@@ -148,7 +149,7 @@ FocusScope {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    PlayerGlyph { width: 20; height: 20; kind: "volume"; anchors.verticalCenter: parent.verticalCenter }
+                    PlayerGlyph { objectName: "volumeIcon"; width: 20; height: 20; kind: "volume"; anchors.verticalCenter: parent.verticalCenter }
                     Slider {
                         objectName: view.fullscreen ? "fullscreen_volume_button" : "normal_volume_button"
                         width: 80; from: 0; to: 100
@@ -167,12 +168,17 @@ FocusScope {
                     onChosen: index => view.controller.selectRate(view.controller.playRates[index])
                 }
                 IconTap {
+                    objectName: "pipButton"
                     visible: !view.fullscreen
-                    kind: "pip"; color: Theme.accent
+                    kind: "pip"; size: 40
                     // In picture-in-picture (from either page) the button closes it.
                     onTapped: RootController.pipMode ? RootController.closePictureInPicture() : view.controller.startPictureInPicture()
                 }
-                IconTap { kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; color: Qt.rgba(1, 1, 1, 0.7); onTapped: controlsLogic.toggleFullscreen() }
+                IconTap {
+                    objectName: "fullscreenButton"
+                    kind: view.fullscreen ? "fullscreenExit" : "fullscreen"; size: 20; iconOpacity: 0.7
+                    onTapped: controlsLogic.toggleFullscreen()
+                }
             }
         }
     }
@@ -190,19 +196,19 @@ FocusScope {
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 80; height: 80; radius: 40
-                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
-                border { width: 2; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3) }
-                PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip"; color: Theme.accent }
+                color: Theme.accentGlow
+                border { width: 2; color: Theme.accentRing }
+                PlayerGlyph { anchors.centerIn: parent; width: 40; height: 40; kind: "pip" }
             }
             Item { width: 1; height: 24 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Tr.t("正在画中画播放"); color: "white"; font.pixelSize: 18; font.weight: Font.Medium
+                text: Tr.t("正在画中画播放"); color: Theme.textPrimary; font.pixelSize: 18; font.weight: Font.Medium
             }
             Item { width: 1; height: 12 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Tr.t("点击下方按钮回到正常播放模式"); color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14
+                text: Tr.t("点击下方按钮回到正常播放模式"); color: Theme.textBody; font.pixelSize: 14
             }
             Item { width: 1; height: 32 }
             Rectangle {
@@ -211,8 +217,8 @@ FocusScope {
                 width: backRow.implicitWidth + 40; height: 50; radius: 25
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#0598D6" }
-                    GradientStop { position: 1; color: "#46EB86" }
+                    GradientStop { position: 0; color: Theme.gradientStart }
+                    GradientStop { position: 1; color: Theme.gradientEnd }
                 }
                 Row {
                     id: backRow
@@ -225,7 +231,7 @@ FocusScope {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Tr.t("回到正常播放"); color: "white"; font.pixelSize: 16; font.weight: Font.Medium
+                        text: Tr.t("回到正常播放"); color: Theme.textPrimary; font.pixelSize: 16; font.weight: Font.Medium
                     }
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: RootController.restoreFromPictureInPicture() }
@@ -244,11 +250,11 @@ FocusScope {
         id: tap
         property string kind
         property int size: 24
-        property color color: "white"
+        property real iconOpacity: 1
         signal tapped()
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        width: 36; height: 40
-        PlayerGlyph { anchors.centerIn: parent; width: tap.size; height: tap.size; kind: tap.kind; color: tap.color }
+        width: Math.max(36, size); height: Math.max(40, size)
+        PlayerGlyph { objectName: "icon"; anchors.centerIn: parent; width: tap.size; height: tap.size; kind: tap.kind; opacity: tap.iconOpacity }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: tap.tapped() }
     }
 
@@ -260,7 +266,7 @@ FocusScope {
         signal stepped()
         width: size; height: size
         PlayerGlyph { anchors.fill: parent; kind: stepRoot.kind }
-        Text { anchors.centerIn: parent; text: "15"; color: "white"; font.pixelSize: stepRoot.size / 4 }
+        Text { anchors.centerIn: parent; text: "15"; color: Theme.textPrimary; font.pixelSize: stepRoot.size / 4 }
         Rectangle {
             id: label
             opacity: 0
@@ -269,11 +275,11 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: labelText.implicitWidth + 12; height: labelText.implicitHeight + 6
             radius: 4
-            color: Qt.rgba(1, 1, 1, 0.3)
+            color: Theme.stepLabel
             Text {
                 id: labelText
                 anchors.centerIn: parent
-                text: stepRoot.sign + "15"; color: "white"
+                text: stepRoot.sign + "15"; color: Theme.textPrimary
                 font.pixelSize: Math.max(16, Math.min(32, stepRoot.size / 50 * 16))
             }
         }

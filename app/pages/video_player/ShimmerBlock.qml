@@ -1,4 +1,5 @@
 import QtQuick
+import Velmoro
 
 // A placeholder block with a light band sweeping across it while the real content loads.
 // Only while `active`: a finished or failed load leaves a still block (a running animation,
@@ -6,7 +7,7 @@ import QtQuick
 Rectangle {
     id: block
     property bool active: true
-    color: Qt.rgba(1, 1, 1, 0.08)
+    color: Theme.hoverTint
     clip: true
     Rectangle {
         id: band
@@ -16,7 +17,7 @@ Rectangle {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.12) }
+            GradientStop { position: 0.5; color: Theme.shimmer }
             GradientStop { position: 1; color: "transparent" }
         }
         NumberAnimation on x {

@@ -10,38 +10,57 @@ ColumnLayout {
     spacing: 0
 
     RowLayout {
-        spacing: 8
-        Text { text: Tr.t("评论区"); color: "white"; font.pixelSize: 22 }
-        Text { visible: block.controller.commentTotal !== 0; text: "(" + block.controller.commentTotal + ")"; color: "white"; font.pixelSize: 13 }
+        spacing: 0
+        Image {
+            objectName: "commentHeadingIcon"
+            Layout.preferredWidth: 48; Layout.preferredHeight: 48
+            source: "qrc:/assets/images/icon_video_comment.png"
+            sourceSize: Qt.size(96, 96)
+        }
+        Item { Layout.preferredWidth: 8 }
+        Text { text: Tr.t("评论区"); color: Theme.textPrimary; font.pixelSize: 22 }
+        Text {
+            Layout.leftMargin: 5
+            visible: block.controller.commentTotal !== 0; text: "(" + block.controller.commentTotal + ")"; color: Theme.textPrimary; font.pixelSize: 13
+        }
     }
     Item { Layout.preferredHeight: 20 }
     Rectangle {
+        objectName: "commentBox"
         Layout.fillWidth: true
-        implicitHeight: Math.max(44, input.implicitHeight + 16)
+        implicitHeight: Math.max(44, inputScroll.height + 16)
         radius: 6
-        color: "#12302A"
+        color: Theme.commentStrip
+        FontMetrics { id: inputMetrics; font: input.font }
         RowLayout {
             anchors.fill: parent; anchors.margins: 8
             spacing: 10
-            TextArea {
-                id: input
-                objectName: "commentInput"
+            // One to three lines; a longer comment scrolls inside the box.
+            ScrollView {
+                id: inputScroll
+                objectName: "commentInputScroll"
                 Layout.fillWidth: true
-                Connections { target: block.controller; function onCommentBoxCleared() { input.clear() } }
-                placeholderText: Tr.t("请在此发表您的评论/吐槽")
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
-                color: "white"; font.pixelSize: 14
-                wrapMode: TextEdit.Wrap
-                background: null
+                Layout.preferredHeight: Math.min(input.implicitHeight,
+                                                 Math.ceil(3 * inputMetrics.lineSpacing + input.topPadding + input.bottomPadding))
+                TextArea {
+                    id: input
+                    objectName: "commentInput"
+                    Connections { target: block.controller; function onCommentBoxCleared() { input.clear() } }
+                    placeholderText: Tr.t("请在此发表您的评论/吐槽")
+                    placeholderTextColor: Theme.textTertiary
+                    color: Theme.textPrimary; font.pixelSize: 14
+                    wrapMode: TextEdit.Wrap
+                    background: null
+                }
             }
             Rectangle {
                 implicitWidth: send.implicitWidth + 24; implicitHeight: 32; radius: 16
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#3B7BFF" }
+                    GradientStop { position: 0; color: Theme.sendGradientStart }
                     GradientStop { position: 1; color: Theme.accent }
                 }
-                Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: "white"; font.pixelSize: 14 }
+                Text { id: send; anchors.centerIn: parent; text: Tr.t("发送"); color: Theme.textPrimary; font.pixelSize: 14 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.controller.onSendComment(input.text) }
             }
         }
@@ -70,15 +89,26 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Text { text: comment.author; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 16 }
+                    Text { text: comment.author; color: Theme.textTertiary; font.pixelSize: 16 }
                     Item { Layout.preferredHeight: 12 }
-                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: comment.content; color: Theme.textSecondary; font.pixelSize: 16 }
                     Item { Layout.preferredHeight: 15 }
                     RowLayout {
                         spacing: 0
-                        Text { text: comment.date; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                        Text { text: comment.date; color: Theme.textTertiary; font.pixelSize: 14 }
                         Item { Layout.preferredWidth: 140 }
-                        Text { text: "👍 " + comment.likes; color: Qt.rgba(1, 1, 1, 0.4); font.pixelSize: 14 }
+                        Row {
+                            Layout.preferredWidth: 100
+                            spacing: 10
+                            Image {
+                                objectName: "likeIcon"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 18; height: 18; opacity: 0.4
+                                source: "qrc:/assets/icons/ic_thumb_up_outlined.svg"
+                                sourceSize: Qt.size(18, 18)
+                            }
+                            Text { text: comment.likes; color: Theme.textTertiary; font.pixelSize: 14; maximumLineCount: 1 }
+                        }
                     }
                 }
             }

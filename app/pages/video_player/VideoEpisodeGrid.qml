@@ -55,8 +55,8 @@ Item {
                       ? (grid.controller.episodes.revision, grid.controller.episodes.nameAt(parent.entryIndex)) : ""
                 font.pixelSize: 14
                 color: parent.current ? Theme.accent
-                                      : grid.hoveredIndex === parent.entryIndex ? Qt.rgba(0x2F / 255, 0xE6 / 255, 0xAF / 255, 0.5)
-                                                                                : Qt.rgba(1, 1, 1, 0.4)
+                                      : grid.hoveredIndex === parent.entryIndex ? Theme.accentSoft
+                                                                                : Theme.textTertiary
             }
         }
     }

@@ -11,10 +11,17 @@ ColumnLayout {
     spacing: 0
 
     Item { Layout.preferredHeight: 40 }
-    Text { Layout.fillWidth: true; text: block.info.name; color: "white"; font.pixelSize: 22; font.weight: Font.Medium; wrapMode: Text.Wrap }
+    Text { Layout.fillWidth: true; text: block.info.name; color: Theme.textPrimary; font.pixelSize: 22; font.weight: Font.Medium; wrapMode: Text.Wrap }
     Item { Layout.preferredHeight: 30 }
     RowLayout {
         spacing: 0
+        Image {
+            objectName: "infoHeadingIcon"
+            Layout.preferredWidth: 27; Layout.preferredHeight: 27
+            source: "qrc:/assets/images/icon_video_info.png"
+            sourceSize: Qt.size(54, 54)
+        }
+        Item { Layout.preferredWidth: 6 }
         Text { text: Tr.t("详情"); color: Theme.accent; font.pixelSize: 14 }
         Item { Layout.preferredWidth: 50 }
         Flow {
@@ -26,12 +33,12 @@ ColumnLayout {
                     required property string modelData
                     width: tag.implicitWidth + 12; height: tag.implicitHeight + 6; radius: 3
                     color: Theme.surfaceRaised
-                    Text { id: tag; anchors.centerIn: parent; text: modelData; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12 }
+                    Text { id: tag; anchors.centerIn: parent; text: modelData; color: Theme.textBody; font.pixelSize: 12 }
                 }
             }
         }
         Item { Layout.preferredWidth: 12 }
-        Text { text: block.info.score + Tr.t("分"); color: "#FF9F1A"; font.pixelSize: 14 }
+        Text { text: block.info.score + Tr.t("分"); color: Theme.score; font.pixelSize: 14 }
     }
     Item { Layout.preferredHeight: 30 }
     RowLayout {
@@ -44,7 +51,7 @@ ColumnLayout {
             Text {
                 visible: block.info.title.length > 0
                 Layout.fillWidth: true; wrapMode: Text.Wrap
-                text: block.info.title; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 16
+                text: block.info.title; color: Theme.textBody; font.pixelSize: 16
             }
             Repeater {
                 model: [["添加：", block.info.addedAt], ["导演：", block.info.director], ["主演：", block.info.actors],
@@ -53,7 +60,7 @@ ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     text: Tr.t(modelData[0]) + modelData[1]
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.textBody
                     pixelSize: 16
                 }
             }

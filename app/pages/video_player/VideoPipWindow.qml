@@ -31,14 +31,14 @@ Item {
                 anchors.margins: -(index + 1) * 2
                 anchors.topMargin: -(index + 1) * 2 + 4
                 radius: 12 + (index + 1) * 2
-                color: Qt.rgba(0, 0, 0, 0.10)
+                color: Theme.shadow
             }
         }
         Rectangle {
             id: frame
             anchors.fill: parent
             radius: 12
-            color: "black"
+            color: Theme.videoBackdrop
             clip: true
 
             VideoView {
@@ -52,7 +52,7 @@ Item {
                 anchors.centerIn: parent
                 visible: !layer.controller.videoOutput
                 text: Tr.t("播放器加载失败")
-                color: "white"
+                color: Theme.textPrimary
                 font.pixelSize: 12
             }
 
@@ -99,7 +99,7 @@ Item {
                     anchors { left: parent.left; right: parent.right; top: parent.top }
                     height: 60
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.6) }
+                        GradientStop { position: 0; color: Theme.mediaShade }
                         GradientStop { position: 1; color: "transparent" }
                     }
                 }
@@ -108,21 +108,21 @@ Item {
                     height: 80
                     gradient: Gradient {
                         GradientStop { position: 0; color: "transparent" }
-                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.6) }
+                        GradientStop { position: 1; color: Theme.mediaShade }
                     }
                 }
                 Rectangle {
                     objectName: "pipClose"
                     anchors { right: parent.right; top: parent.top; margins: 8 }
                     width: 28; height: 28; radius: 14
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: Theme.scrim
                     Repeater {
                         model: [45, -45]
                         Rectangle {
                             required property int modelData
                             anchors.centerIn: parent
                             width: 14; height: 2; radius: 1
-                            color: "white"
+                            color: Theme.textPrimary
                             rotation: modelData
                         }
                     }
@@ -133,7 +133,7 @@ Item {
                     anchors.centerIn: parent
                     width: restoreRow.implicitWidth + 20; height: restoreRow.implicitHeight + 12
                     radius: 6
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: Theme.scrim
                     Row {
                         id: restoreRow
                         anchors.centerIn: parent
@@ -143,7 +143,7 @@ Item {
                             source: "qrc:/assets/icons/fullscreen_enter.svg"
                             sourceSize: Qt.size(16, 16)
                         }
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: Tr.t("返回分页"); color: "white"; font.pixelSize: 12 }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: Tr.t("返回分页"); color: Theme.textPrimary; font.pixelSize: 12 }
                     }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: RootController.restoreFromPictureInPicture() }
                 }
@@ -168,7 +168,7 @@ Item {
         signal tapped()
         width: 36; height: 36
         PlayerGlyph { anchors.fill: parent; kind: step.kind }
-        Text { anchors.centerIn: parent; text: "15"; color: "white"; font.pixelSize: 9 }
+        Text { anchors.centerIn: parent; text: "15"; color: Theme.textPrimary; font.pixelSize: 9 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: step.tapped() }
     }
 }

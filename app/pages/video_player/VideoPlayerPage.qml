@@ -14,76 +14,80 @@ PlayerControllerScope {
     property int section: RootPageIndex.VideoPlayer
     readonly property int sideWidth: VideoPlayerController.sideColumnWidth(width)
 
-    Rectangle { anchors.fill: parent; color: Theme.background }
-
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: page.vc.loading
-        visible: running
-    }
-
-    Flickable {
-        id: scroller
-        objectName: "videoPlayerScroll"
+    // The common screen frame; the fullscreen views below leave it for the window.
+    IScaffold {
+        objectName: "videoPlayerFrame"
         anchors.fill: parent
-        visible: !page.vc.loading
-        contentHeight: content.implicitHeight + 40
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        NumberAnimation { id: toTop; target: scroller; property: "contentY"; to: 0; duration: 300; easing.type: Easing.InOutQuad }
-        Connections { target: page.vc; function onScrollToTopRequested() { toTop.restart() } }
 
-        RowLayout {
-            id: content
-            x: 20; y: 20
-            width: scroller.width - 40
-            spacing: 13
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: page.vc.loading
+            visible: running
+        }
 
-            ColumnLayout {
-                id: mainColumn
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                spacing: 0
+        Flickable {
+            id: scroller
+            objectName: "videoPlayerScroll"
+            anchors.fill: parent
+            visible: !page.vc.loading
+            contentHeight: content.implicitHeight + 40
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            NumberAnimation { id: toTop; target: scroller; property: "contentY"; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+            Connections { target: page.vc; function onScrollToTopRequested() { toTop.restart() } }
 
-                Item {
+            RowLayout {
+                id: content
+                x: 20; y: 20
+                width: scroller.width - 40
+                spacing: 13
+
+                ColumnLayout {
+                    id: mainColumn
                     Layout.fillWidth: true
-                    Layout.preferredHeight: width * 9 / 16
-                    PlayerVideoView {
-                        objectName: "pagePlayerView"
-                        anchors.fill: parent
-                        controller: page.vc
-                        visible: !FullscreenService.isVideoFullscreen
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 0
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: width * 9 / 16
+                        PlayerVideoView {
+                            objectName: "pagePlayerView"
+                            anchors.fill: parent
+                            controller: page.vc
+                            visible: !FullscreenService.isVideoFullscreen
+                        }
+                        CustomAdControls {
+                            anchors.fill: parent
+                            ads: page.vc.ads
+                            controller: page.vc
+                            visible: page.vc.ads.isAdPlaying && !page.vc.ads.adFullscreenActive
+                        }
                     }
-                    CustomAdControls {
-                        anchors.fill: parent
-                        ads: page.vc.ads
-                        controller: page.vc
-                        visible: page.vc.ads.isAdPlaying && !page.vc.ads.adFullscreenActive
-                    }
+                    ActionRow { Layout.fillWidth: true }
+                    ADInfoWidget { Layout.fillWidth: true; Layout.preferredHeight: implicitHeight }
+                    Item { Layout.preferredHeight: 20; Layout.fillWidth: true }
+                    VideoInfoBlock { Layout.fillWidth: true; controller: page.vc }
+                    VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc; viewport: scroller }
+                    VideoCommentBlock { Layout.fillWidth: true; controller: page.vc }
                 }
-                ActionRow { Layout.fillWidth: true }
-                ADInfoWidget { Layout.fillWidth: true; Layout.preferredHeight: implicitHeight }
-                Item { Layout.preferredHeight: 20; Layout.fillWidth: true }
-                VideoInfoBlock { Layout.fillWidth: true; controller: page.vc }
-                VideoEpisodeGrid { Layout.fillWidth: true; controller: page.vc; viewport: scroller }
-                VideoCommentBlock { Layout.fillWidth: true; controller: page.vc }
-            }
-            ColumnLayout {
-                Layout.preferredWidth: page.sideWidth
-                Layout.maximumWidth: page.sideWidth
-                Layout.alignment: Qt.AlignTop
-                spacing: 0
-                ADSizeBarWidget { Layout.fillWidth: true }
-                VideoRecommendList { Layout.fillWidth: true; controller: page.vc }
+                ColumnLayout {
+                    Layout.preferredWidth: page.sideWidth
+                    Layout.maximumWidth: page.sideWidth
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 0
+                    ADSizeBarWidget { Layout.fillWidth: true }
+                    VideoRecommendList { Layout.fillWidth: true; controller: page.vc }
+                }
             }
         }
-    }
-    CustomSideScrollbar {
-        objectName: "videoPlayerScrollbar"
-        flickable: scroller
-        visible: scroller.visible
-        trackWidth: 15
-        thumbRadius: 0
+        CustomSideScrollbar {
+            objectName: "videoPlayerScrollbar"
+            flickable: scroller
+            visible: scroller.visible
+            trackWidth: 15
+            thumbRadius: 0
+        }
     }
 
     // The fullscreen view: a second view of the same player over the whole window.
@@ -149,12 +153,12 @@ PlayerControllerScope {
         ColumnLayout {
             spacing: 4
             visible: !!uploaderRow.uploader
-            Text { text: uploaderRow.uploader ? uploaderRow.uploader.name : ""; color: "white"; font.pixelSize: 13 }
+            Text { text: uploaderRow.uploader ? uploaderRow.uploader.name : ""; color: Theme.textPrimary; font.pixelSize: 13 }
             Rectangle {
                 visible: !!uploaderRow.uploader && uploaderRow.uploader.badge.length > 0
                 implicitWidth: badge.implicitWidth + 8; implicitHeight: badge.implicitHeight + 2
-                radius: 3; color: "#7CE08A"
-                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: "black"; font.pixelSize: 11 }
+                radius: 3; color: Theme.levelBadge
+                Text { id: badge; anchors.centerIn: parent; text: uploaderRow.uploader ? uploaderRow.uploader.badge : ""; color: Theme.textOnAccent; font.pixelSize: 11 }
             }
         }
         ColumnLayout {

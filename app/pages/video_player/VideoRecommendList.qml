@@ -9,7 +9,16 @@ ColumnLayout {
     visible: controller.recommends.count > 0
     spacing: 0
 
-    Text { text: Tr.t("猜你喜欢"); color: "white"; font.pixelSize: 22; font.weight: Font.Medium }
+    RowLayout {
+        spacing: 12
+        Image {
+            objectName: "recommendHeadingIcon"
+            Layout.preferredWidth: 24; Layout.preferredHeight: 24
+            source: "qrc:/assets/images/icon_logo_mac_40.png"
+            sourceSize: Qt.size(48, 48)
+        }
+        Text { text: Tr.t("猜你喜欢"); color: Theme.textPrimary; font.pixelSize: 22; font.weight: Font.Medium }
+    }
     Item { Layout.preferredHeight: 32 }
     Repeater {
         model: list.controller.recommends
@@ -35,16 +44,16 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true; wrapMode: Text.Wrap
                     text: row.name; font.pixelSize: 16; font.weight: Font.Medium
-                    color: nameArea.containsMouse ? Theme.accent : "white"
+                    color: nameArea.containsMouse ? Theme.accent : Theme.textPrimary
                     MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: list.controller.openRecommend(row.index) }
                 }
                 RowLayout {
                     visible: row.update.length > 0 && row.update !== "0"
                     spacing: 6
-                    Text { text: Tr.t("更新"); color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 13 }
-                    Text { text: row.update; color: "white"; font.pixelSize: 13 }
+                    Text { text: Tr.t("更新"); color: Theme.textCaption; font.pixelSize: 13 }
+                    Text { text: row.update; color: Theme.textPrimary; font.pixelSize: 13 }
                 }
-                Text { text: row.score + Tr.t("分"); color: "#FF9F1A"; font.pixelSize: 13; font.weight: Font.Medium }
+                Text { text: row.score + Tr.t("分"); color: Theme.score; font.pixelSize: 13; font.weight: Font.Medium }
             }
         }
     }
