@@ -20,7 +20,7 @@
 #include "common/stores/user_config_store.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
-#include "pages/tool_bar/about_controller.h"
+#include "pages/about/about_controller.h"
 #include "pages/account/account_controller.h"
 #include "pages/auth/login_controller.h"
 #include "pages/category/category_controller.h"
