@@ -169,6 +169,17 @@ class TestLifetimes : public QObject {
                   QCOMPARE(t.count("/Pc/Authentication/Device/signUp"), 0); // the refusal leads nowhere
                   QCOMPARE(StorageStone::token(), QString());
               }}},
+            {"UserStore signing up",
+             {{"/Pc/Authentication/Device/signUp"},
+              [](TestLifetimes& t) {
+                  UserStore& store = t.putUserStore();
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.registerGuest(); });
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes& t) {
+                  QCOMPARE(t.count("/Pc/AppUser/showOne"), 0);
+                  QCOMPARE(StorageStone::token(), QString());
+              }}},
             {"UserStore renewing a device session",
              {{"/Pc/Authentication/Device/signIn"},
               [](TestLifetimes& t) {
