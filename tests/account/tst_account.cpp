@@ -8,6 +8,7 @@
 #include "pages/collection/collection_controller.h"
 #include "pages/history/history_controller.h"
 #include "pages/language/language_controller.h"
+#include "support/api_answers.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
@@ -16,23 +17,10 @@
 #include <QTimer>
 
 using namespace velmoro;
+using velmoro::test::answer;
+using velmoro::test::later;
 
 namespace {
-ApiResult answer(int code, const QJsonValue& data = QJsonValue::Null, const QString& msg = {}) {
-    ApiResult r;
-    r.code = code;
-    r.msg = msg;
-    r.data = data;
-    return r;
-}
-
-// One turn of the event loop in the service: callers see a request in flight.
-QCoro::Task<> later() {
-    QTimer t;
-    t.start(1);
-    co_await t;
-}
-
 // The sign-in's service and surroundings.
 struct LoginService {
     QList<QStringList> generated; // number, code

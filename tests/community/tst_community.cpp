@@ -9,6 +9,7 @@
 #include "pages/message/message_controller.h"
 #include "pages/tool_bar/tool_bar_controller.h"
 #include "platform/url_launcher.h"
+#include "support/api_answers.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
@@ -20,23 +21,10 @@
 #include <zbar.h>
 
 using namespace velmoro;
+using velmoro::test::answer;
+using velmoro::test::later;
 
 namespace {
-ApiResult answer(int code, const QJsonValue& data = QJsonValue::Null, const QString& msg = {}) {
-    ApiResult r;
-    r.code = code;
-    r.msg = msg;
-    r.data = data;
-    return r;
-}
-
-// One turn of the event loop in the service: callers see a request in flight.
-QCoro::Task<> later() {
-    QTimer t;
-    t.start(1);
-    co_await t;
-}
-
 QJsonObject message(const QJsonValue& sysTime, const QString& title = QStringLiteral("t")) {
     return QJsonObject{{"id", 5}, {"sys_time", sysTime}, {"sys_title", title}, {"sys_content", "c"}};
 }

@@ -5,6 +5,7 @@
 #include "pages/feedback/feedback_controller.h"
 #include "pages/invite/invite_controller.h"
 #include "pages/message/message_controller.h"
+#include "support/api_answers.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
@@ -16,13 +17,6 @@ using namespace velmoro;
 using namespace velmoro::test;
 
 namespace {
-ApiResult answer(const QJsonValue& data) {
-    ApiResult r;
-    r.code = 200;
-    r.data = data;
-    return r;
-}
-
 int countShownText(QQuickItem* root, const QString& text) {
     int n = 0;
     for (QQuickItem* child : root->childItems()) {
@@ -75,14 +69,14 @@ private Q_SLOTS:
         dialog.prepareNew = [](NewFeedbackController& page) {
             NewFeedbackController::Effects e;
             e.fetchTags = []() -> QCoro::Task<ApiResult> {
-                co_return answer(QJsonArray{QJsonObject{{"id", "1"}, {"tag_name", "播放问题"}},
+                co_return answer(200, QJsonArray{QJsonObject{{"id", "1"}, {"tag_name", "播放问题"}},
                                             QJsonObject{{"id", "2"}, {"tag_name", "其他"}}});
             };
             page.setEffects(std::move(e));
         };
         dialog.prepareMy = [](MyFeedbackController& page) {
             page.setEffects({.fetch = []() -> QCoro::Task<ApiResult> {
-                co_return answer(QJsonArray{QJsonObject{{"add_time", "2024-05-01"}, {"feed_cont", "卡"}, {"feed_back", "已修复"}}});
+                co_return answer(200, QJsonArray{QJsonObject{{"add_time", "2024-05-01"}, {"feed_cont", "卡"}, {"feed_back", "已修复"}}});
             }});
         };
         load(QStringLiteral("feedback/FeedbackPage.qml"));
@@ -98,7 +92,7 @@ private Q_SLOTS:
     void messagePageShowsMessages() {
         MessageController& messages = Registry::put(std::make_unique<MessageController>(nullptr));
         messages.setEffects({.fetch = [](int) -> QCoro::Task<ApiResult> {
-                                 co_return answer(QJsonObject{{"list", QJsonArray{QJsonObject{{"sys_title", "欢迎"},
+                                 co_return answer(200, QJsonObject{{"list", QJsonArray{QJsonObject{{"sys_title", "欢迎"},
                                                                                              {"sys_time", "1700000000"},
                                                                                              {"sys_end_url", "https://a.test"}}}}});
                              },

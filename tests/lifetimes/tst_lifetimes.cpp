@@ -20,7 +20,7 @@
 #include "common/stores/user_config_store.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
-#include "pages/tool_bar/about_controller.h"
+#include "pages/about/about_controller.h"
 #include "pages/account/account_controller.h"
 #include "pages/auth/login_controller.h"
 #include "pages/category/category_controller.h"
@@ -167,6 +167,17 @@ class TestLifetimes : public QObject {
               [](TestLifetimes&) { Registry::remove<UserStore>(); },
               [](TestLifetimes& t) {
                   QCOMPARE(t.count("/Pc/Authentication/Device/signUp"), 0); // the refusal leads nowhere
+                  QCOMPARE(StorageStone::token(), QString());
+              }}},
+            {"UserStore signing up",
+             {{"/Pc/Authentication/Device/signUp"},
+              [](TestLifetimes& t) {
+                  UserStore& store = t.putUserStore();
+                  CrashGuard::spawn([&store]() -> QCoro::Task<> { co_await store.registerGuest(); });
+              },
+              [](TestLifetimes&) { Registry::remove<UserStore>(); },
+              [](TestLifetimes& t) {
+                  QCOMPARE(t.count("/Pc/AppUser/showOne"), 0);
                   QCOMPARE(StorageStone::token(), QString());
               }}},
             {"UserStore renewing a device session",

@@ -119,11 +119,16 @@ private Q_SLOTS:
             co_return;
         });
         test::await(store.onReady());
-        QCOMPARE(paths(), (QStringList{"/Pc/Authentication/Device/signIn", "/Pc/Authentication/Device/signUp"}));
+        QCOMPARE(paths(), (QStringList{"/Pc/Authentication/Device/signIn", "/Pc/Authentication/Device/signUp",
+                                       "/Pc/AppUser/showOne"}));
         QCOMPARE(store.token(), QStringLiteral("guest-1"));
         QCOMPARE(StorageStone::token(), QStringLiteral("guest-1"));
         QTRY_COMPARE(m_steps, QStringList{"changed"});
-        QCOMPARE(store.userInfo(), User{}); // the profile waits for reloadUserInfo
+        // The new device account heads the screens at once: name and UID, no placeholders.
+        QCOMPARE(store.userInfo().id.value_or(QString()), QStringLiteral("12"));
+        QVERIFY(!store.isUserLoading());
+        QCOMPARE(store.displayUsernameText(), QStringLiteral("amy"));
+        QVERIFY(!store.isUser());
         QVERIFY(UserStore::avatars().contains(store.userAvatar()));
         QCOMPARE(StorageStone::userAvatar(), store.userAvatar());
         const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
@@ -133,6 +138,16 @@ private Q_SLOTS:
         const QString uid = body.value(QStringLiteral("uid")).toString();
         QCOMPARE(uid, DeviceInfo::appSpecificId(machine));
         if (!machine.isEmpty()) QVERIFY(!uid.isEmpty() && uid != QString::fromLatin1(machine));
+    }
+
+    // A profile the service will not give still leaves the device signed in.
+    void signUpWithoutProfileStillSignsIn() {
+        m_answers["/Pc/AppUser/showOne"] = test::HttpResponse::json(envelope("null", 500));
+        UserStore& store = putUserStore();
+        QVERIFY(test::await(store.registerGuest()));
+        QCOMPARE(store.token(), QStringLiteral("guest-1"));
+        QCOMPARE(store.userInfo(), User{});
+        QVERIFY(store.isUserLoading());
     }
 
     // systemd's app-specific form (what `systemd-id128 machine-id --app-specific=` prints).

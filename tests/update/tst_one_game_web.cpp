@@ -5,7 +5,7 @@
 #include "common/models/web_code.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
-#include "pages/side_bar/one_game_controller.h"
+#include "pages/one_game/one_game_controller.h"
 #include "platform/rendering.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"

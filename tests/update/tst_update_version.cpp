@@ -6,7 +6,7 @@
 #include "common/services/version_check_service.h"
 #include "common/utils/version_utils.h"
 #include "common/widgets/update_alert_controller.h"
-#include "pages/tool_bar/about_controller.h"
+#include "pages/about/about_controller.h"
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
 #include "common/stores/user_store.h"

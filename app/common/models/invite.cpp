@@ -17,39 +17,62 @@ std::optional<QString> optionalText(const QJsonObject& o, const char* key) {
     return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
 }
 QString show(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A record's fields of one kind with their keys, read and written in one loop each.
+template <class R, class T> struct Field {
+    const char* key;
+    T R::*member;
+};
+template <class R, class T, std::size_t N, class Read>
+void readFields(R& r, const QJsonObject& o, const Field<R, T> (&fields)[N], Read read) {
+    for (const Field<R, T>& f : fields) r.*f.member = read(o, f.key);
+}
+template <class R, class T, std::size_t N>
+void writeFields(const R& r, QJsonObject& o, const Field<R, T> (&fields)[N]) {
+    for (const Field<R, T>& f : fields) o.insert(QString::fromLatin1(f.key), r.*f.member);
+}
+
+const Field<InviteInfo, QString> kInfoTexts[] = {
+    {"invite_code", &InviteInfo::inviteCode},         {"share_url", &InviteInfo::shareUrl},
+    {"pc_share_image_url", &InviteInfo::sharePosterUrl}, {"rule_content", &InviteInfo::ruleContent},
+    {"pc_share_bg_url", &InviteInfo::inviteBgImage},
+};
+const Field<InviteInfo, int> kInfoInts[] = {
+    {"invited_total", &InviteInfo::invitedTotal},
+    {"remain_to_next_reward", &InviteInfo::remainToNextReward},
+    {"invite_unit", &InviteInfo::inviteUnit},
+    {"reward_days_per_unit", &InviteInfo::rewardDaysUnit},
+    {"ad_free_reward_count", &InviteInfo::adFreeRewardCount},
+};
+const Field<InviteInfo, bool> kInfoFlags[] = {
+    {"force_bind_phone", &InviteInfo::forceBindPhone},
+    {"ad_free_switch", &InviteInfo::inviteAdFreeEnabled},
+};
+const Field<InviteRecord, int> kRecordInts[] = {
+    {"record_id", &InviteRecord::recordId},
+    {"cumulative_invited", &InviteRecord::totalInvited},
+    {"reward_days", &InviteRecord::rewardDays},
+};
+const Field<InviteRecordPagination, int> kPageInts[] = {
+    {"total", &InviteRecordPagination::total},
+    {"page", &InviteRecordPagination::page},
+    {"page_size", &InviteRecordPagination::pageSize},
+};
 } // namespace
 
 InviteInfo InviteInfo::fromJson(const QJsonObject& o) {
     InviteInfo i;
-    i.inviteCode = textOf(o, "invite_code");
-    i.invitedTotal = intOf(o, "invited_total");
-    i.remainToNextReward = intOf(o, "remain_to_next_reward");
-    i.inviteUnit = intOf(o, "invite_unit");
-    i.rewardDaysUnit = intOf(o, "reward_days_per_unit");
-    i.adFreeRewardCount = intOf(o, "ad_free_reward_count");
-    i.shareUrl = textOf(o, "share_url");
-    i.sharePosterUrl = textOf(o, "pc_share_image_url");
-    i.ruleContent = textOf(o, "rule_content");
-    i.inviteBgImage = textOf(o, "pc_share_bg_url");
-    i.forceBindPhone = flagOf(o, "force_bind_phone");
-    i.inviteAdFreeEnabled = flagOf(o, "ad_free_switch");
+    readFields(i, o, kInfoTexts, textOf);
+    readFields(i, o, kInfoInts, intOf);
+    readFields(i, o, kInfoFlags, flagOf);
     return i;
 }
 
 QJsonObject InviteInfo::toJson() const {
     QJsonObject o;
-    o.insert(QStringLiteral("invite_code"), inviteCode);
-    o.insert(QStringLiteral("invited_total"), invitedTotal);
-    o.insert(QStringLiteral("remain_to_next_reward"), remainToNextReward);
-    o.insert(QStringLiteral("invite_unit"), inviteUnit);
-    o.insert(QStringLiteral("reward_days_per_unit"), rewardDaysUnit);
-    o.insert(QStringLiteral("ad_free_reward_count"), adFreeRewardCount);
-    o.insert(QStringLiteral("share_url"), shareUrl);
-    o.insert(QStringLiteral("pc_share_image_url"), sharePosterUrl);
-    o.insert(QStringLiteral("rule_content"), ruleContent);
-    o.insert(QStringLiteral("pc_share_bg_url"), inviteBgImage);
-    o.insert(QStringLiteral("force_bind_phone"), forceBindPhone);
-    o.insert(QStringLiteral("ad_free_switch"), inviteAdFreeEnabled);
+    writeFields(*this, o, kInfoTexts);
+    writeFields(*this, o, kInfoInts);
+    writeFields(*this, o, kInfoFlags);
     return o;
 }
 
@@ -74,11 +97,9 @@ InviteRecordType inviteRecordTypeFromValue(const QString& text) {
 
 InviteRecord InviteRecord::fromJson(const QJsonObject& o) {
     InviteRecord r;
-    r.recordId = intOf(o, "record_id");
+    readFields(r, o, kRecordInts, intOf);
     r.type = inviteRecordTypeFromValue(textOf(o, "record_type"));
     r.createdAt = QDateTime::fromSecsSinceEpoch(ParseUtils::parseInt(o.value(QLatin1String("install_time")))).toLocalTime();
-    r.totalInvited = intOf(o, "cumulative_invited");
-    r.rewardDays = intOf(o, "reward_days");
     r.isRewarded = flagOf(o, "is_rewarded");
     r.inviteCode = optionalText(o, "invite_code");
     r.rewardDesc = optionalText(o, "reward_desc");
@@ -87,11 +108,9 @@ InviteRecord InviteRecord::fromJson(const QJsonObject& o) {
 
 QJsonObject InviteRecord::toJson() const {
     QJsonObject o;
-    o.insert(QStringLiteral("record_id"), recordId);
+    writeFields(*this, o, kRecordInts);
     o.insert(QStringLiteral("record_type"), recordTypeText(type));
     o.insert(QStringLiteral("install_time"), createdAt.toSecsSinceEpoch());
-    o.insert(QStringLiteral("cumulative_invited"), totalInvited);
-    o.insert(QStringLiteral("reward_days"), rewardDays);
     o.insert(QStringLiteral("is_rewarded"), isRewarded);
     o.insert(QStringLiteral("invite_code"), inviteCode ? QJsonValue(*inviteCode) : QJsonValue());
     o.insert(QStringLiteral("reward_desc"), rewardDesc ? QJsonValue(*rewardDesc) : QJsonValue());
@@ -108,9 +127,7 @@ InviteRecordPagination InviteRecordPagination::fromJson(const QJsonObject& o) {
     InviteRecordPagination p;
     for (const QJsonValue& v : o.value(QStringLiteral("list")).toArray())
         if (v.isObject()) p.list << InviteRecord::fromJson(v.toObject());
-    p.total = intOf(o, "total");
-    p.page = intOf(o, "page");
-    p.pageSize = intOf(o, "page_size");
+    readFields(p, o, kPageInts, intOf);
     return p;
 }
 

@@ -153,7 +153,13 @@ QCoro::Task<bool> UserStore::registerGuest() {
     const QPointer<UserStore> self(this);
     const ApiResult result = co_await Api::deviceSignUp(deviceId());
     if (!self || !result.ok()) co_return false;
-    co_return co_await takeToken(result.data);
+    QCoro::Task<bool> taking = takeToken(result.data);
+    if (!co_await std::move(taking) || !self) co_return false;
+    // The new device account's name and UID head the account page and the profile panel:
+    // fetched as after a sign-in, or they stay placeholders until the account page is opened.
+    QCoro::Task<bool> profile = getProfile();
+    co_await std::move(profile);
+    co_return true;
 }
 
 QCoro::Task<> UserStore::login(QJsonObject answer) {

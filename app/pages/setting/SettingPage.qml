@@ -29,6 +29,25 @@ Item {
             checked: SettingController.autoPlayNext
             onToggled: value => SettingController.toggleAutoPlayNext(value)
         }
+        Row {
+            spacing: 16
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 220
+                text: Tr.t("下载位置")
+                color: Theme.textSecondary
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+            }
+            SubmitButton {
+                objectName: "openDownloads"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 120; height: 36
+                pixelSize: 14
+                text: Tr.t("下载管理")
+                onClicked: AppNavigator.push("/download")
+            }
+        }
     }
 
     component SettingRow: Row {

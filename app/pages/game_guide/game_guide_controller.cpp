@@ -1,4 +1,4 @@
-#include "pages/side_bar/game_guide_controller.h"
+#include "pages/game_guide/game_guide_controller.h"
 
 #include "common/models/channel.h"
 #include "platform/url_launcher.h"

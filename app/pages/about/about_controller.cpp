@@ -1,4 +1,4 @@
-#include "pages/tool_bar/about_controller.h"
+#include "pages/about/about_controller.h"
 
 #include "build_config.h"
 #include "common/services/config_service.h"

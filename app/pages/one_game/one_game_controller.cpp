@@ -1,4 +1,4 @@
-#include "pages/side_bar/one_game_controller.h"
+#include "pages/one_game/one_game_controller.h"
 
 #include "common/models/channel.h"
 #include "platform/rendering.h"
