@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(withText(root, QStringLiteral("LOVE")).size(), 1); // the keyword chip
         // Both occurrences of the keyword, whatever their case.
         const QString title = named(named(root, "searchEntry0"), "searchEntryTitle")->property("text").toString();
-        QCOMPARE(title.count(QStringLiteral("<font color=\"#2FE6AF\">")), 2);
+        QCOMPARE(title.count(QStringLiteral("<font color=\"#2FE6AF\">"), Qt::CaseInsensitive), 2); // the theme prints colours lower-case
         QVERIFY(title.contains(QStringLiteral(">Love</font>")) && title.contains(QStringLiteral(">love</font>")));
         QVERIFY(!withText(root, QStringLiteral("导演：导演甲")).isEmpty());
         QVERIFY(withText(root, QStringLiteral("更新：")).isEmpty());
