@@ -184,6 +184,18 @@ private slots:
         QStringList running;
         QTRY_VERIFY2_WITH_TIMEOUT((running = AnimationAudit::running(page)).isEmpty(),
                                   qPrintable(running.join(u'\n')), 3000);
+        // Playing with the controls gone: position notices start no animation (the hidden seek
+        // bar's gliding ranges kept the window drawing through a whole video).
+        auto* played = page->findChild<QQuickItem*>(QStringLiteral("playedRange"));
+        QVERIFY(played);
+        m_player->reportDuration(600000);
+        m_player->reportPlaying(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!played->isVisible(), 8000);
+        for (qint64 at = 1000; at <= 3000; at += 200) {
+            m_player->reportPosition(at);
+            running = AnimationAudit::running(page);
+            QVERIFY2(running.isEmpty(), qPrintable(running.join(u'\n')));
+        }
         QTest::qWait(50);
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         QVERIFY(warnings.isEmpty());

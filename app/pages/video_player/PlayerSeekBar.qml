@@ -19,6 +19,8 @@ Item {
     function frac(v) { return duration > 0 ? Math.max(0, Math.min(1, v / duration)) : 0 }
     readonly property real played: pressed ? fraction : frac(player.position)
     readonly property real barHeight: hovered ? 4 : 2
+    // The ranges glide only while shown: hidden, an animation per position notice (every 200 ms)
+    // kept the window drawing through the whole video.
     height: 36 + 12
     Component.onDestruction: controller.view.isDragging = false
 
@@ -29,12 +31,12 @@ Item {
         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: bar.barHeight; color: Theme.seekTrack
             Behavior on height { NumberAnimation { duration: 150 } } }
         Rectangle { objectName: "hoverRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.fraction * parent.width; height: bar.barHeight; color: Theme.seekTrack
-            Behavior on width { NumberAnimation { duration: 150 } } }
+            Behavior on width { enabled: bar.visible; NumberAnimation { duration: 150 } } }
         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.frac(bar.player.bufferedPosition) * parent.width
             height: bar.barHeight; color: Theme.accentSoft
-            Behavior on width { NumberAnimation { duration: 150 } } }
+            Behavior on width { enabled: bar.visible; NumberAnimation { duration: 150 } } }
         Rectangle { objectName: "playedRange"; anchors.verticalCenter: parent.verticalCenter; width: bar.played * parent.width; height: bar.barHeight; color: Theme.accent
-            Behavior on width { NumberAnimation { duration: 150 } } }
+            Behavior on width { enabled: bar.visible; NumberAnimation { duration: 150 } } }
         Repeater {
             model: [bar.controller.currentPlayOpening * 1000, bar.controller.currentPlayEnding * 1000]
             Rectangle {
