@@ -6,6 +6,7 @@
 #include "pages/category/category_controller.h"
 #include "pages/discover/discover_controller.h"
 #include "pages/root/root_controller.h"
+#include "support/api_answers.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
@@ -19,13 +20,6 @@ using namespace velmoro;
 
 namespace {
 const QString kPicture = QStringLiteral("qrc:/assets/images/img_default_rank_cover.jpg");
-
-ApiResult ok(const QJsonObject& data) {
-    ApiResult r;
-    r.code = 200;
-    r.data = data;
-    return r;
-}
 
 // Channel 1 has two banners and a shelf; any other channel has nothing.
 QJsonObject categoryFor(int pid) {
@@ -82,10 +76,10 @@ private Q_SLOTS:
         Registry::put(std::make_unique<RootController>(nullptr)).onInit();
         auto& category = Registry::put(std::make_unique<CategoryController>(nullptr));
         category.setSelectedPid([this] { return std::optional<int>(m_pid); });
-        category.setRequest([](std::optional<int> pid) -> QCoro::Task<ApiResult> { co_return ok(categoryFor(pid.value_or(0))); });
+        category.setRequest([](std::optional<int> pid) -> QCoro::Task<ApiResult> { co_return test::answer(200, categoryFor(pid.value_or(0))); });
         category.setRotationInterval(600000);
         Registry::put(std::make_unique<DiscoverController>(nullptr)).setRequest([]() -> QCoro::Task<ApiResult> {
-            co_return ok(QJsonObject{});
+            co_return test::answer(200, QJsonObject{});
         });
     }
     void cleanupTestCase() {
