@@ -29,6 +29,8 @@ enum Observed : uint64_t {
     kWidth, kHeight,
     kSubtitleLayout, // the reply to the last of the subtitle layout's properties
     kCurrentAo,
+    kTrackList,      // the preloaded file's tracks, read for the subtitle choice
+    kSubtitleChosen, // the reply to setting the chosen subtitle track
 };
 
 // Audio outputs are probed once per process, not on every open: without any sound device each
@@ -61,18 +63,42 @@ QByteArray audioOutputs() {
 
 qint64 toMs(double seconds) { return static_cast<qint64>(std::llround(seconds * 1000.0)); }
 
+// The value of `key` in a node map, or null.
+const mpv_node* field(const mpv_node& map, const char* key) {
+    if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
+    for (int k = 0; k < map.u.list->num; ++k)
+        if (qstrcmp(map.u.list->keys[k], key) == 0) return &map.u.list->values[k];
+    return nullptr;
+}
+
 QStringList playlistOf(const mpv_node& node) {
     QStringList files;
     if (node.format != MPV_FORMAT_NODE_ARRAY) return files;
     for (int i = 0; i < node.u.list->num; ++i) {
-        const mpv_node& entry = node.u.list->values[i];
-        if (entry.format != MPV_FORMAT_NODE_MAP) continue;
-        for (int k = 0; k < entry.u.list->num; ++k)
-            if (qstrcmp(entry.u.list->keys[k], "filename") == 0 &&
-                entry.u.list->values[k].format == MPV_FORMAT_STRING)
-                files << QString::fromUtf8(entry.u.list->values[k].u.string);
+        const mpv_node* name = field(node.u.list->values[i], "filename");
+        if (name && name->format == MPV_FORMAT_STRING) files << QString::fromUtf8(name->u.string);
     }
     return files;
+}
+
+// There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
+// when it is flagged default or matches a preferred language, so the player chooses before mpv
+// selects (the file's tracks are known, nothing decoded yet): the default one, else the first.
+QByteArray subtitleChoice(const mpv_node& tracks) {
+    QByteArray chosen = "auto";
+    if (tracks.format != MPV_FORMAT_NODE_ARRAY) return chosen;
+    for (int i = 0; i < tracks.u.list->num; ++i) {
+        const mpv_node& track = tracks.u.list->values[i];
+        const mpv_node* type = field(track, "type");
+        const mpv_node* id = field(track, "id");
+        if (!type || type->format != MPV_FORMAT_STRING || qstrcmp(type->u.string, "sub") != 0) continue;
+        if (!id || id->format != MPV_FORMAT_INT64) continue;
+        const mpv_node* flag = field(track, "default");
+        const bool isDefault = flag && flag->format == MPV_FORMAT_FLAG && flag->u.flag;
+        if (chosen == "auto" || isDefault) chosen = QByteArray::number(static_cast<qint64>(id->u.int64));
+        if (isDefault) break;
+    }
+    return chosen;
 }
 } // namespace
 
@@ -188,8 +214,10 @@ struct MpvPlayer::OpenWait {
 QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     if (!m_mpv) co_return false;
     updateCompleted(false);
+    // Queued before the loadfile, so it applies first; never a synchronous call from the GUI
+    // thread: that waits for mpv's core, however long something else holds it.
     int pause = play ? 0 : 1;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
+    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray u = url.toUtf8();
     // Each open waits for the answer of its own file: one replaced by a later open answers false,
     // and never takes the later file's answer for its own.
@@ -310,30 +338,8 @@ void MpvPlayer::applySubtitleLayout() {
     mpv_set_property_async(m_mpv, kSubtitleLayout, "sub-margin-y", MPV_FORMAT_INT64, &bottom);
 }
 
-// There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
-// when it is flagged default or matches a preferred language, so the player chooses before mpv
-// selects (the file's tracks are known, nothing decoded yet): the default one, else the first.
-// Chosen afresh for every file, since "sid" outlives the file it was set for.
-void MpvPlayer::chooseSubtitleTrack() {
-    const auto track = [this](int64_t i, const char* field) {
-        return QByteArray("track-list/") + QByteArray::number(i) + '/' + field;
-    };
-    int64_t count = 0;
-    mpv_get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count);
-    QByteArray chosen = "auto";
-    for (int64_t i = 0; i < count; ++i) {
-        char* type = mpv_get_property_string(m_mpv, track(i, "type").constData());
-        const bool subtitle = type && qstrcmp(type, "sub") == 0;
-        mpv_free(type);
-        if (!subtitle) continue;
-        int64_t id = 0;
-        int isDefault = 0;
-        if (mpv_get_property(m_mpv, track(i, "id").constData(), MPV_FORMAT_INT64, &id) < 0) continue;
-        mpv_get_property(m_mpv, track(i, "default").constData(), MPV_FORMAT_FLAG, &isDefault);
-        if (chosen == "auto" || isDefault) chosen = QByteArray::number(id);
-        if (isDefault) break;
-    }
-    mpv_set_property_string(m_mpv, "sid", chosen.constData());
+void MpvPlayer::continueHook() {
+    if (m_heldHook) mpv_hook_continue(m_mpv, *std::exchange(m_heldHook, std::nullopt));
 }
 
 void MpvPlayer::handleEvents() {
@@ -395,10 +401,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         case kPlaylist: updatePlaylist(none ? QStringList() : playlistOf(*static_cast<mpv_node*>(p->data))); break;
         case kWidth:
         case kHeight: {
-            int64_t w = 0, h = 0;
-            mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w);
-            mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h);
-            if (m_output) m_output->setVideoSize(QSize(static_cast<int>(w), static_cast<int>(h)));
+            const int value = none ? 0 : static_cast<int>(*static_cast<int64_t*>(p->data));
+            (event.reply_userdata == kWidth ? m_videoSize.rwidth() : m_videoSize.rheight()) = value;
+            if (m_output) m_output->setVideoSize(m_videoSize);
             break;
         }
         default: break;
@@ -408,13 +413,31 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_SET_PROPERTY_REPLY:
         // The whole layout applies: a paused picture is drawn again with it.
         if (event.reply_userdata == kSubtitleLayout && m_output) m_output->holdRedraws(false);
+        // The file goes on loading once its subtitle track is chosen ("sid" outlives the file it
+        // was set for, so it is chosen afresh for every file).
+        if (event.reply_userdata == kSubtitleChosen) continueHook();
         break;
     case MPV_EVENT_HOOK: {
         const auto* hook = static_cast<const mpv_event_hook*>(event.data);
-        if (event.reply_userdata == kPreloadedHook) chooseSubtitleTrack();
-        mpv_hook_continue(m_mpv, hook->id);
+        if (event.reply_userdata != kPreloadedHook) {
+            mpv_hook_continue(m_mpv, hook->id);
+            break;
+        }
+        continueHook(); // a former file's hook, if still held
+        m_heldHook = hook->id;
+        if (mpv_get_property_async(m_mpv, kTrackList, "track-list", MPV_FORMAT_NODE) < 0) continueHook();
         break;
     }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == kTrackList) {
+            const auto* p = static_cast<const mpv_event_property*>(event.data);
+            const QByteArray chosen =
+                event.error >= 0 && p && p->format == MPV_FORMAT_NODE ? subtitleChoice(*static_cast<mpv_node*>(p->data))
+                                                                     : QByteArray("auto");
+            const char* value = chosen.constData();
+            if (mpv_set_property_async(m_mpv, kSubtitleChosen, "sid", MPV_FORMAT_STRING, &value) < 0) continueHook();
+        }
+        break;
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata > kOpenReplyBase) {
             int64_t entry = -1;

@@ -4,8 +4,10 @@
 #include "engine/player.h"
 
 #include <QHash>
+#include <QSize>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -48,7 +50,8 @@ private:
     void onFrame();
     void command(std::initializer_list<const char*> args);
     void applySubtitleLayout();
-    void chooseSubtitleTrack();
+    // Lets the file waiting in the preloaded hook go on.
+    void continueHook();
 
     mpv_handle* m_mpv = nullptr;
     MpvVideoOutput* m_output = nullptr;
@@ -66,6 +69,9 @@ private:
     QHash<int64_t, bool> m_entriesDone;
     std::shared_ptr<OpenWait> m_afterRedirect;
     int64_t m_startedEntry = -1;
+    QSize m_videoSize{0, 0};
+    // The preloaded hook a file waits in while its subtitle track is chosen.
+    std::optional<uint64_t> m_heldHook;
 };
 
 // Waited on by one `open`; fires once.
