@@ -1,6 +1,8 @@
 // Shared widgets: the image disk cache behind every poster, the side scrollbar's thumb and the
 // alert dialogs' answers.
 #include "apis/https_test_server.h"
+#include "common/services/localization_service.h"
+#include "common/services/storage_service.h"
 #include "common/widgets/alert_utils.h"
 #include "common/widgets/scrollbar_math.h"
 #include "platform/image_cache.h"
@@ -15,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -91,7 +94,14 @@ private Q_SLOTS:
         m_server->setHandler([this](const test::HttpRequest&) {
             return test::HttpResponse{200, "OK", m_png, false};
         });
+        // The controls' texts go through the translation table.
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
     }
+
+    void cleanupTestCase() { Registry::clear(); }
 
     void init() { m_server->clearRequests(); }
 
@@ -416,6 +426,59 @@ private Q_SLOTS:
         QSignalSpy answered(&alerts, &AlertUtils::answered);
         alerts.answer(true);
         QCOMPARE(answered.size(), 0);
+    }
+
+    // A click on a control over other clickable content reaches the control alone: the ad
+    // dialog's "关闭" over a board card opened the card's ranking as well.
+    void clickStaysOnTheControl_data() {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("icon button") << QByteArray("IconButton { icon: \"close\"; onClicked: hits++ }") << "control";
+        QTest::newRow("ad close chip") << QByteArray("AdToolbar { showClose: true; onDismiss: hits++ }") << "adCloseButton";
+        QTest::newRow("pill tab") << QByteArray("PillTab { tabs: [\"a\", \"b\"]; onTabTapped: hits++ }") << "control";
+        QTest::newRow("tool bar shortcut") << QByteArray("HoverSvgIconLabelAnimation { icon: \"history\"; label: \"x\"; onClicked: hits++ }") << "control";
+        QTest::newRow("submit button") << QByteArray("SubmitButton { width: 120; text: \"ok\"; onClicked: hits++ }") << "control";
+    }
+
+    void clickStaysOnTheControl() {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, target);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        // Beneath the control, content that takes clicks both ways the pages do.
+        const QByteArray qml = "import QtQuick\nimport Velmoro\nItem {\n"
+                               "    width: 400; height: 200\n"
+                               "    property int hits: 0\n"
+                               "    property int beneath: 0\n"
+                               "    MouseArea { anchors.fill: parent; onClicked: beneath++ }\n"
+                               "    Item { anchors.fill: parent; TapHandler { onTapped: beneath++ } }\n" +
+                               control.replace("{ ", "{ objectName: \"control\"; x: 20; y: 20; ") + "\n}\n";
+        component.setData(qml, QUrl(QStringLiteral("qrc:/click_through_test.qml")));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(400, 200);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickItem* item = root->findChild<QQuickItem*>(target);
+        QVERIFY(item);
+        QTRY_VERIFY(item->width() > 0 && item->height() > 0);
+        // Pill tabs: the first tab.
+        const QPointF local = target == "control" && control.startsWith("PillTab") ? QPointF(10, 10)
+                                                                                   : QPointF(item->width() / 2, item->height() / 2);
+        const QPoint at = item->mapToScene(local).toPoint();
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(root->property("hits").toInt(), 1);
+        // A press held a while still clicks.
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(1000);
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(root->property("hits").toInt(), 2);
+        QTest::qWait(50);
+        QCOMPARE(root->property("beneath").toInt(), 0);
     }
 
     void customAlertOpensAndCloses() {

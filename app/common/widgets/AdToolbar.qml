@@ -43,7 +43,7 @@ Row {
             font.pixelSize: 13
         }
         HoverHandler { id: chipHover; enabled: chip.clickable; cursorShape: Qt.PointingHandCursor }
-        TapHandler { enabled: chip.clickable; onTapped: chip.tapped() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; enabled: chip.clickable; onTapped: chip.tapped() }
     }
 
     Chip { objectName: "adCountdown"; visible: bar.remaining > 0; clickable: false; label: bar.remaining + "s" }

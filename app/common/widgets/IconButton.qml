@@ -30,7 +30,7 @@ Item {
         opacity: root.hovered ? 1 : 0.82
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: root.clicked() }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: root.clicked() }
     ToolTip.visible: tip.length > 0 && hovered
     ToolTip.text: tip
     ToolTip.delay: 600

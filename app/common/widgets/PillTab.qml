@@ -28,7 +28,7 @@ Row {
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }
-            TapHandler { onTapped: root.tabTapped(parent.index) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: root.tabTapped(parent.index) }
         }
     }
 }

@@ -48,5 +48,5 @@ Rectangle {
         font.pixelSize: root.pixelSize
         font.weight: Font.Medium
     }
-    TapHandler { enabled: root.enabled; onTapped: root.clicked() }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; enabled: root.enabled; onTapped: root.clicked() }
 }

@@ -93,7 +93,7 @@ Rectangle {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        TapHandler { onTapped: RootController.selectInvite() }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: RootController.selectInvite() }
                     }
                     // A phone user's code and link, with copy icons; placeholders until they come.
                     Repeater {
@@ -114,7 +114,7 @@ Rectangle {
                             width: 16; height: 16
                             sourceSize: Qt.size(16, 16)
                             source: "qrc:/assets/icons/copy.svg"
-                            TapHandler { onTapped: InviteController.copyCode() }
+                            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: InviteController.copyCode() }
                         }
                     }
                     Row {
@@ -131,7 +131,7 @@ Rectangle {
                             width: 16; height: 16
                             sourceSize: Qt.size(16, 16)
                             source: "qrc:/assets/icons/copy.svg"
-                            TapHandler { onTapped: InviteController.copyShareText() }
+                            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: InviteController.copyShareText() }
                         }
                     }
                 }
@@ -156,7 +156,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                 }
-                TapHandler { onTapped: qrAlert.show() }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: qrAlert.show() }
             }
 
             Row {
@@ -215,7 +215,7 @@ Rectangle {
                             visible: tab.current
                             color: Theme.accent
                         }
-                        TapHandler { onTapped: AccountController.selectTab(tab.index) }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: AccountController.selectTab(tab.index) }
                     }
                 }
             }

@@ -71,7 +71,7 @@ Rectangle {
                 font.pixelSize: 14
             }
             HoverHandler { id: hover }
-            TapHandler { onTapped: row.ListView.view.chosen(row.region) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: row.ListView.view.chosen(row.region) }
         }
     }
 }

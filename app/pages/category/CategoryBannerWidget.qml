@@ -12,7 +12,7 @@ Item {
         anchors.fill: parent
         url: block.banner.slidePic
         fillMode: Image.PreserveAspectCrop
-        TapHandler { onTapped: CategoryController.onClickBanner() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.onClickBanner() }
     }
 
     Rectangle {
@@ -43,7 +43,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 24
                 font.weight: Font.Medium
-                TapHandler { onTapped: CategoryController.onClickBanner() }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.onClickBanner() }
             }
             Rectangle {
                 objectName: "playNowButton"
@@ -58,7 +58,7 @@ Item {
                     Text { text: "▶"; color: Theme.textPrimary; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: Tr.t("立即播放"); color: Theme.textPrimary; font.family: Theme.fontFamily; font.pixelSize: 16 }
                 }
-                TapHandler { onTapped: CategoryController.onClickBanner() }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.onClickBanner() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }

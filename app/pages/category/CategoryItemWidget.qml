@@ -32,7 +32,7 @@ Column {
             color: Theme.hoverTint
             anchors.verticalCenter: parent.verticalCenter
             Text { id: moreText; anchors.centerIn: parent; text: Tr.t("更多"); color: Theme.textCaption; font.family: Theme.fontFamily; font.pixelSize: 12 }
-            TapHandler { onTapped: CategoryController.onClickMore(shelf.index) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.onClickMore(shelf.index) }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
@@ -100,7 +100,7 @@ Column {
             color: Theme.mediaButton
             visible: shelfHover.hovered && CategoryController.shelfCanScrollLeft(row.contentX)
             Text { anchors.centerIn: parent; text: "‹"; color: Theme.textPrimary; font.pixelSize: 24 }
-            TapHandler { onTapped: row.scrollBy(false) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: row.scrollBy(false) }
         }
         Rectangle {
             objectName: "shelfRight"
@@ -110,7 +110,7 @@ Column {
             color: Theme.mediaButton
             visible: shelfHover.hovered && CategoryController.shelfCanScrollRight(row.contentX, row.maxExtent)
             Text { anchors.centerIn: parent; text: "›"; color: Theme.textPrimary; font.pixelSize: 24 }
-            TapHandler { onTapped: row.scrollBy(true) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: row.scrollBy(true) }
         }
     }
 }

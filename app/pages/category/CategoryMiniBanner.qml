@@ -13,7 +13,7 @@ Row {
         visible: CategoryController.leftButton
         color: Theme.scrim
         Text { anchors.centerIn: parent; text: "‹"; color: Theme.textPrimary; font.pixelSize: 22 }
-        TapHandler { onTapped: CategoryController.miniBannerScrollToLeft() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.miniBannerScrollToLeft() }
     }
 
     ListView {
@@ -67,6 +67,6 @@ Row {
         visible: CategoryController.rightButton
         color: Theme.scrim
         Text { anchors.centerIn: parent; text: "›"; color: Theme.textPrimary; font.pixelSize: 26 }
-        TapHandler { onTapped: CategoryController.miniBannerScrollToRight() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: CategoryController.miniBannerScrollToRight() }
     }
 }

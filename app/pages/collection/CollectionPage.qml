@@ -47,7 +47,7 @@ Item {
             radius: 8
             color: Theme.surface
             HoverHandler { id: hover }
-            TapHandler { onTapped: card.ListView.view.played(card.index) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.ListView.view.played(card.index) }
             NetImageCached {
                 id: poster
                 anchors { left: parent.left; top: parent.top; margins: 10 }

@@ -160,5 +160,5 @@ Item {
             else card.hoverState.leave(card.cardIndex, card.cateId, card.name)
         }
     }
-    TapHandler { enabled: !card.overlay; onTapped: DiscoverController.onClickItem(card.cateId) }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; enabled: !card.overlay; onTapped: DiscoverController.onClickItem(card.cateId) }
 }

@@ -16,7 +16,7 @@ Item {
         width: 28; height: 28
         sourceSize: Qt.size(28, 28)
         source: "qrc:/assets/icons/arrow_left.svg"
-        TapHandler { onTapped: AppNavigator.pop() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: AppNavigator.pop() }
     }
 
     Column {

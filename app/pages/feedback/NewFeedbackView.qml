@@ -73,7 +73,7 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        TapHandler { onTapped: FeedbackController.newFeedback.selectTag(chip.index) }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: FeedbackController.newFeedback.selectTag(chip.index) }
                     }
                 }
             }
@@ -131,7 +131,7 @@ Item {
                             width: 22; height: 22; radius: 11
                             color: Theme.mediaShade
                             Text { anchors.centerIn: parent; text: "×"; color: Theme.textPrimary; font.pixelSize: 16 }
-                            TapHandler { onTapped: FeedbackController.newFeedback.removeImage(thumb.modelData) }
+                            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: FeedbackController.newFeedback.removeImage(thumb.modelData) }
                         }
                     }
                 }
@@ -141,7 +141,7 @@ Item {
                     radius: 8
                     color: Theme.surfaceRaised
                     Text { anchors.centerIn: parent; text: "+"; color: Theme.textMuted; font.pixelSize: 36 }
-                    TapHandler { onTapped: view.controller.onImagePicker() }
+                    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.controller.onImagePicker() }
                 }
             }
 

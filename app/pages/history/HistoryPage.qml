@@ -66,7 +66,7 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        TapHandler { onTapped: tile.GridView.view.selected(tile.index) }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: tile.GridView.view.selected(tile.index) }
                     }
                     Item { width: 1; height: 12 }
                     Text {

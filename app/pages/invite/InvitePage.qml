@@ -150,7 +150,7 @@ Rectangle {
             objectName: "inviteGuestPicture"
             url: InviteController.bgImage
             radius: 12
-            TapHandler { onTapped: InviteController.requireAuthCheck() }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: InviteController.requireAuthCheck() }
         }
     }
 

@@ -64,7 +64,7 @@ Item {
                         sourceSize: Qt.size(22, 22)
                         source: option.selected ? "qrc:/assets/icons/radio_on.svg" : "qrc:/assets/icons/radio_off.svg"
                     }
-                    TapHandler { onTapped: LanguageController.select(option.index) }
+                    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: LanguageController.select(option.index) }
                 }
             }
         }

@@ -66,7 +66,7 @@ Rectangle {
         width: parent.width
         height: parent.height - 73
         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: ToolBarController.onProfileAction() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: ToolBarController.onProfileAction() }
         Text {
             x: 18
             anchors.verticalCenter: parent.verticalCenter

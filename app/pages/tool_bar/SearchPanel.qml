@@ -55,7 +55,7 @@ Rectangle {
                 font.pixelSize: 14
             }
             HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: ToolBarController.onSearch(hotRow.modelData) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: ToolBarController.onSearch(hotRow.modelData) }
         }
     }
 }

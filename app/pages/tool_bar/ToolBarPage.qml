@@ -32,7 +32,7 @@ Item {
         source: "qrc:/assets/images/logo.svg"
         fillMode: Image.PreserveAspectFit
         HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: ToolBarController.onAppIcon() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: ToolBarController.onAppIcon() }
     }
 
     RowLayout {
@@ -117,7 +117,7 @@ Item {
                     onHoveredChanged: hovered ? ToolBarController.showOverlay(ToolBarController.Profile)
                                               : ToolBarController.hideOverlayWithDelay(ToolBarController.Profile)
                 }
-                TapHandler { onTapped: ToolBarController.onProfileIcon() }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: ToolBarController.onProfileIcon() }
             }
             HoverSvgIconLabelAnimation {
                 objectName: "shortcutDirect"
