@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/mpv_player.h"
+#include "platform/memory.h"
 
 #include <clocale>
 
@@ -13,7 +14,10 @@ void Engine::initialize() {
 
 std::unique_ptr<Player> Engine::createPlayer(PlayerUse use) {
     Engine::initialize();
-    return std::make_unique<MpvPlayer>(nullptr, use);
+    auto player = std::make_unique<MpvPlayer>(nullptr, use);
+    // Emitted once the engine is gone, its decoders, caches and threads freed.
+    QObject::connect(player.get(), &QObject::destroyed, [] { Memory::trimHeapSoon(); });
+    return player;
 }
 
 std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {
