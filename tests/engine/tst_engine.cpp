@@ -171,7 +171,8 @@ private slots:
 
         std::unique_ptr<Player> player = Engine::createPlayer(use);
         QVERIFY(test::await(player->open(m_clip, false)));
-        QTRY_VERIFY_WITH_TIMEOUT(player->videoOutput()->frameNumber() > 0, 5000); // preloaded: a frame to show
+        // Preloaded: a frame to show.
+        QTRY_VERIFY_WITH_TIMEOUT(player->videoOutput()->frameNumber() > 0, 5000);
         const quint64 paused = player->videoOutput()->frameNumber();
         player->play();
         QTRY_VERIFY_WITH_TIMEOUT(player->completed(), 15000);

@@ -18,7 +18,8 @@ ShortPlayerCore::ShortPlayerCore(ShortPlayerHost& host, PlayerFactory factory, Q
     : QObject(parent)
     , m_host(host)
     , m_scroll(new ShortScrollModel(this))
-    , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(PlayerUse::shortClip); })) {
+    , m_factory(factory ? std::move(factory)
+                        : PlayerFactory([] { return Engine::createPlayer(PlayerUse::shortClip); })) {
     QQmlEngine::setObjectOwnership(m_scroll, QQmlEngine::CppOwnership);
     m_nextFrame = [](QObject* context, std::function<void()> step) { QTimer::singleShot(0, context, std::move(step)); };
 }
