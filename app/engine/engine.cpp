@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/mpv_player.h"
+#include "platform/memory.h"
 
 #include <clocale>
 
@@ -13,7 +14,48 @@ void Engine::initialize() {
 
 std::unique_ptr<Player> Engine::createPlayer(PlayerUse use) {
     Engine::initialize();
-    return std::make_unique<MpvPlayer>(nullptr, use);
+    auto player = std::make_unique<MpvPlayer>(nullptr, use);
+    // Emitted once the engine is gone, its decoders, caches and threads freed.
+    QObject::connect(player.get(), &QObject::destroyed, [] { Memory::trimHeapSoon(); });
+    return player;
+}
+
+std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {
+    switch (use) {
+    case PlayerUse::content:
+        return {
+            // libmpv's default is a thread per core (16 on a 15-core machine: 70 MB per player at
+            // 720p); two keep 1080p in real time and cost no measurable CPU against three.
+            {"vd-lavc-threads", "2"},
+            // The software output's conversion also took a thread per core, each with its own
+            // buffers; two convert 1080p at its frame rate.
+            {"zimg-threads", "2"},
+            // libmpv reads ahead up to 150 MiB and keeps 50 MiB behind by default; 48 MiB still
+            // holds over a minute of 1080p.
+            {"demuxer-max-bytes", "48MiB"},
+            {"demuxer-max-back-bytes", "16MiB"},
+        };
+    case PlayerUse::advert:
+        return {
+            // Three preloaded at start and mostly paused: one thread plays an ad at 720p.
+            {"vd-lavc-threads", "1"},
+            {"zimg-threads", "1"},
+            // An ad is seconds long.
+            {"demuxer-max-bytes", "8MiB"},
+            {"demuxer-max-back-bytes", "1MiB"},
+        };
+    case PlayerUse::shortClip:
+        return {
+            // Five players, four of them waiting paused: one thread plays a vertical 720p clip.
+            {"vd-lavc-threads", "1"},
+            // Its picture converted on one thread too (about 2 MB of buffers per thread at 720p).
+            {"zimg-threads", "1"},
+            // Over half a minute ahead at 2 Mbit/s, read again from the start on a replay.
+            {"demuxer-max-bytes", "8MiB"},
+            {"demuxer-max-back-bytes", "1MiB"},
+        };
+    }
+    return {};
 }
 
 } // namespace velmoro

@@ -1,14 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace velmoro {
 
 class Player;
 
-// What a player is for. Adverts are short clips mostly waiting paused, preloaded: they decode on
-// one thread (each decoding thread holds its own frames, about 5 MB per player at 720p).
-enum class PlayerUse { content, advert };
+// What a player is for; it bounds what the player holds. Each decoding thread holds its own
+// frames (about 5 MB at 720p), and libmpv's read-ahead of network media stays in memory.
+// - content: the long video's episodes (up to 1080p, played for long).
+// - advert: short clips mostly waiting paused, preloaded.
+// - shortClip: the short-drama swipe's five players (one plays, four wait paused with their
+//   clips loaded) and the ranking's hover previews.
+enum class PlayerUse { content, advert, shortClip };
+
+// One libmpv option.
+struct PlayerOption {
+    const char* name;
+    const char* value;
+};
 
 // Process-wide preparation of the playback engine, before any player is created.
 class Engine {
@@ -16,6 +27,9 @@ public:
     static void initialize();
     // A player with the default configuration and its video output (libmpv).
     static std::unique_ptr<Player> createPlayer(PlayerUse use = PlayerUse::content);
+    // The options that bound a player of `use` (decoding threads, read-ahead), applied after the
+    // common ones.
+    static std::vector<PlayerOption> boundsFor(PlayerUse use);
 };
 
 } // namespace velmoro

@@ -136,16 +136,11 @@ MpvPlayer::MpvPlayer(QObject* parent, PlayerUse use) : Player(parent) {
     mpv_set_option_string(m_mpv, "sub-shadow-offset", "0");
     mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
-    // Media come over the network, where libmpv reads ahead up to 150 MiB and keeps 50 MiB
-    // behind by default: per player, and the client runs up to nine (main, ads, short dramas).
-    // 48 MiB still holds over a minute of 1080p.
-    mpv_set_option_string(m_mpv, "demuxer-max-bytes", "48MiB");
-    mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "16MiB");
-    if (use == PlayerUse::advert) {
-        mpv_set_option_string(m_mpv, "vd-lavc-threads", "1");
-        mpv_set_option_string(m_mpv, "demuxer-max-bytes", "8MiB");
-        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "1MiB");
-    }
+    // Decoding threads and network read-ahead, per use: the client runs up to nine players
+    // (main, ads, short dramas).
+    for (const PlayerOption& option : Engine::boundsFor(use))
+        if (mpv_set_option_string(m_mpv, option.name, option.value) < 0)
+            qCWarning(lcPlayer) << "option refused:" << option.name << option.value;
     // The local service's media are signed by a private CA that libmpv's TLS does not know.
     mpv_set_option_string(m_mpv, "tls-verify", "yes");
     if (const QString ca = Tls::extraCaFile(); !ca.isEmpty())

@@ -14,6 +14,7 @@
 #include <mpv/render_gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,8 @@ void* getProcAddress(void* ctx, const char* name) {
 
 // Frames before the medium tells its size still have to be drawn, or playback waits on us.
 constexpr QSize kFallbackSize{64, 36};
+// How long images for the next frames are kept once no frame comes.
+constexpr auto kSpareImagesKept = std::chrono::seconds(1);
 } // namespace
 
 bool MpvVideoOutput::openGlAvailable() {
@@ -112,7 +115,15 @@ protected:
             QSize videoSize;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_quit || m_update || m_redraw; });
+                const auto woken = [this] { return m_quit || m_update || m_redraw; };
+                // Paused (or between clips), the images nobody holds go: a preloaded player keeps
+                // only the frame it shows, and the short-drama view has five of them.
+                if (!m_wake.wait_for(lock, kSpareImagesKept, woken)) {
+                    lock.unlock();
+                    dropSpareImages();
+                    lock.lock();
+                    m_wake.wait(lock, woken);
+                }
                 if (m_quit) break;
                 redraw = m_redraw && m_frames > 0;
                 m_update = m_redraw = false;
@@ -235,6 +246,10 @@ private:
         // Three in flight at most: the one a view shows, the one published, the one being drawn.
         if (m_images.size() < 3) m_images.push_back(image);
         return image;
+    }
+
+    void dropSpareImages() {
+        std::erase_if(m_images, [](const QImage& i) { return i.isDetached(); });
     }
 
     MpvVideoOutput* m_output;

@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <mpv/client.h>
 
 using namespace velmoro;
+
+Q_DECLARE_METATYPE(velmoro::PlayerUse)
 
 class TestEngine : public QObject {
     Q_OBJECT
@@ -129,6 +132,53 @@ private slots:
         auto open = player->open(m_clip, false);
         player.reset();
         QVERIFY(!test::await(std::move(open)));
+    }
+
+    // What a player of each use may hold: libmpv's defaults take a decoding thread and a
+    // conversion thread per core (each with its own frames) and read 150 MiB ahead. Every bound is
+    // taken by libmpv as given, and a player of that use still plays a clip through.
+    void eachUseIsBoundedAndPlays_data() {
+        QTest::addColumn<PlayerUse>("use");
+        QTest::addColumn<qint64>("maxThreads");
+        QTest::addColumn<qint64>("maxReadAheadMiB");
+        QTest::newRow("content") << PlayerUse::content << qint64(2) << qint64(48);
+        QTest::newRow("advert") << PlayerUse::advert << qint64(1) << qint64(8);
+        QTest::newRow("short clip") << PlayerUse::shortClip << qint64(1) << qint64(8);
+    }
+    void eachUseIsBoundedAndPlays() {
+        QFETCH(PlayerUse, use);
+        QFETCH(qint64, maxThreads);
+        QFETCH(qint64, maxReadAheadMiB);
+        const std::vector<PlayerOption> bounds = Engine::boundsFor(use);
+        std::unique_ptr<mpv_handle, void (*)(mpv_handle*)> mpv(mpv_create(), mpv_terminate_destroy);
+        QVERIFY(mpv);
+        for (const PlayerOption& o : bounds)
+            QVERIFY2(mpv_set_option_string(mpv.get(), o.name, o.value) == 0, o.name);
+        QCOMPARE(mpv_initialize(mpv.get()), 0);
+        auto number = [&](const char* name) {
+            int64_t v = -1;
+            return mpv_get_property(mpv.get(), name, MPV_FORMAT_INT64, &v) == 0 ? qint64(v) : qint64(-1);
+        };
+        // 0 would be libmpv's "one per core".
+        for (const char* threads : {"vd-lavc-threads", "zimg-threads"}) {
+            const qint64 n = number(threads);
+            QVERIFY2(n >= 1 && n <= maxThreads, qPrintable(QStringLiteral("%1 = %2").arg(QLatin1String(threads)).arg(n)));
+        }
+        const qint64 ahead = number("demuxer-max-bytes");
+        QVERIFY2(ahead > 0 && ahead <= maxReadAheadMiB * 1024 * 1024, qPrintable(QString::number(ahead)));
+        const qint64 behind = number("demuxer-max-back-bytes");
+        QVERIFY2(behind >= 0 && behind <= ahead, qPrintable(QString::number(behind)));
+
+        std::unique_ptr<Player> player = Engine::createPlayer(use);
+        QVERIFY(test::await(player->open(m_clip, false)));
+        // Preloaded: a frame to show.
+        QTRY_VERIFY_WITH_TIMEOUT(player->videoOutput()->frameNumber() > 0, 5000);
+        const quint64 paused = player->videoOutput()->frameNumber();
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(player->completed(), 15000);
+        // 75 frames in the clip; most of them drawn.
+        QVERIFY2(player->videoOutput()->frameNumber() - paused >= 50,
+                 qPrintable(QString::number(player->videoOutput()->frameNumber() - paused)));
     }
 
     void softwareRasterizersAreKnown_data() {

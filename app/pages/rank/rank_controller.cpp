@@ -40,7 +40,9 @@ RankController::RankController(QObject* parent, PlayerFactory previewPlayers)
     , m_selectRank([](int id) {
         if (RootController::isRegistered()) RootController::to().selectRank(id);
     })
-    , m_previewPlayers(previewPlayers ? std::move(previewPlayers) : PlayerFactory([] { return Engine::createPlayer(); })) {
+    , m_previewPlayers(previewPlayers ? std::move(previewPlayers) : PlayerFactory([] {
+        return Engine::createPlayer(PlayerUse::shortClip);
+    })) {
     initRefresh(kPageSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include "crash_guard.h"
 #include "engine/engine.h"
+#include "platform/memory.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,8 @@ ShortPlayerCore::ShortPlayerCore(ShortPlayerHost& host, PlayerFactory factory, Q
     : QObject(parent)
     , m_host(host)
     , m_scroll(new ShortScrollModel(this))
-    , m_factory(factory ? std::move(factory) : PlayerFactory([] { return Engine::createPlayer(); })) {
+    , m_factory(factory ? std::move(factory)
+                        : PlayerFactory([] { return Engine::createPlayer(PlayerUse::shortClip); })) {
     QQmlEngine::setObjectOwnership(m_scroll, QQmlEngine::CppOwnership);
     m_nextFrame = [](QObject* context, std::function<void()> step) { QTimer::singleShot(0, context, std::move(step)); };
 }
@@ -311,6 +313,8 @@ QCoro::Task<> ShortPlayerCore::runAssignment(int a, int generation) {
         m_lastAssigned = a;
         m_loadedUrls = urls;
     }
+    // The clips replaced in the players were freed in their engines.
+    if (step != Step::First) Memory::trimHeapSoon();
 }
 
 // ---- moves ----
