@@ -352,6 +352,20 @@ private Q_SLOTS:
         QCOMPARE(f.bar->flyoutPresent(), open);
     }
 
+    // The hovered short-drama row is built anew when the list changes under it: leaving the
+    // flyout afterwards still closes it.
+    void flyoutClosesAfterTheHoveredRowWasRebuilt() {
+        SideBarFixture f;
+        f.bar->setEntryHovered(true);
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        QList<Channel> reordered = f.bar->channels();
+        reordered.move(0, 1);
+        f.bar->setChannels(reordered); // the rows are rebuilt; the old row tells nothing
+        f.bar->setFlyoutHovered(true);
+        f.bar->setFlyoutHovered(false);
+        QTRY_VERIFY(!f.bar->flyoutPresent());
+    }
+
     // Opened again while its removal is due (the event loop was held up meanwhile): the
     // flyout is not taken away from under the pointer.
     void reopenedJustBeforeItsRemovalTheFlyoutStays() {

@@ -43,8 +43,6 @@ Rectangle {
                 SideBarController.shortDramaEntryBuilt()
                 bar.flyoutAnchorY = Qt.binding(() => row.y - list.contentY + list.y)
             }
-            // A row rebuilt under the pointer says nothing about the one that went.
-            Component.onDestruction: if (isShortDrama && hovered) SideBarController.setEntryHovered(false)
         }
     }
 

@@ -38,6 +38,10 @@ SideBarController::SideBarController(QObject* parent)
     connect(&m_removeTimer, &QTimer::timeout, this, [this] {
         if (!m_flyoutVisible) setFlyout(false, false);
     });
+    // A row that goes says nothing when it goes: a hovered short-drama row would stay hovered
+    // here and keep the flyout from closing. The row built in its place reports afresh.
+    connect(&m_channelRows, &QAbstractItemModel::modelReset, this, [this] { m_entryHovered = false; });
+    connect(&m_channelRows, &QAbstractItemModel::rowsRemoved, this, [this] { m_entryHovered = false; });
     if (RootController* r = root())
         m_rootConnection = connect(r, &RootController::pageIndexChanged, this,
                                    &SideBarController::discoverSelectedChanged);
