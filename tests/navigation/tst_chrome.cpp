@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 
 using namespace velmoro;
 
@@ -319,6 +320,66 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.bar->flyoutVisible(), 150);
         QVERIFY(f.bar->flyoutPresent()); // fading out
         QTRY_VERIFY(!f.bar->flyoutPresent());
+    }
+
+    // Crossing between the entry and the flyout reports the enter and the leave in either order
+    // (Qt Quick tells the item entered first); the flyout stays in both, and goes once the
+    // pointer is on neither.
+    void flyoutFollowsWhereThePointerIs_data() {
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("into the flyout, leave told first") << QStringList{"entry", "-entry", "flyout"} << true;
+        QTest::newRow("into the flyout, enter told first") << QStringList{"entry", "flyout", "-entry"} << true;
+        QTest::newRow("back onto the entry, enter told first")
+            << QStringList{"entry", "flyout", "-entry", "entry", "-flyout"} << true;
+        QTest::newRow("back onto the entry, leave told first")
+            << QStringList{"entry", "flyout", "-entry", "-flyout", "entry"} << true;
+        QTest::newRow("out of the flyout") << QStringList{"entry", "flyout", "-entry", "-flyout"} << false;
+        QTest::newRow("off the entry") << QStringList{"entry", "-entry"} << false;
+    }
+    void flyoutFollowsWhereThePointerIs() {
+        QFETCH(QStringList, reports);
+        QFETCH(bool, open);
+        SideBarFixture f;
+        for (const QString& report : reports) {
+            const bool on = !report.startsWith(QLatin1Char('-'));
+            if (report.endsWith(QStringLiteral("entry"))) f.bar->setEntryHovered(on);
+            else f.bar->setFlyoutHovered(on);
+            QTRY_VERIFY(f.bar->flyoutVisible()); // the flyout is in before the next move
+        }
+        QTest::qWait(SideBarController::kFlyoutCloseDelayMs + SideBarController::kFlyoutRemoveDelayMs + 100);
+        QCOMPARE(f.bar->flyoutVisible(), open);
+        QCOMPARE(f.bar->flyoutPresent(), open);
+    }
+
+    // The hovered short-drama row is built anew when the list changes under it: leaving the
+    // flyout afterwards still closes it.
+    void flyoutClosesAfterTheHoveredRowWasRebuilt() {
+        SideBarFixture f;
+        f.bar->setEntryHovered(true);
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        QList<Channel> reordered = f.bar->channels();
+        reordered.move(0, 1);
+        f.bar->setChannels(reordered); // the rows are rebuilt; the old row tells nothing
+        f.bar->setFlyoutHovered(true);
+        f.bar->setFlyoutHovered(false);
+        QTRY_VERIFY(!f.bar->flyoutPresent());
+    }
+
+    // Opened again while its removal is due (the event loop was held up meanwhile): the
+    // flyout is not taken away from under the pointer.
+    void reopenedJustBeforeItsRemovalTheFlyoutStays() {
+        SideBarFixture f;
+        f.bar->openExpandedOverlay();
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        f.bar->hideExpandedOverlay();
+        QThread::msleep(SideBarController::kFlyoutRemoveDelayMs + 10);
+        f.bar->openExpandedOverlay();
+        QThread::msleep(10); // both the removal and the appearance are due now
+        QTRY_VERIFY(f.bar->flyoutVisible());
+        QTest::qWait(SideBarController::kFlyoutRemoveDelayMs + 50);
+        QVERIFY(f.bar->flyoutPresent());
+        QVERIFY(f.bar->flyoutVisible());
     }
 
     void signingOutEmptiesTheBar() {

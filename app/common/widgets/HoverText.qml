@@ -39,5 +39,7 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: root.clicked() }
+    // Takes the press, so that nothing under the text (a panel's content, a row below a
+    // sliding flyout) gets the same click, and clicks however long the press was held.
+    MouseArea { anchors.fill: parent; onClicked: root.clicked() }
 }

@@ -38,11 +38,7 @@ Rectangle {
             selected: !SideBarController.isDiscoverSelected && SideBarController.selectedChannelIndex === index
                       || (isShortDrama && SideBarController.isExpandedItemSelected)
             onClicked: SideBarController.onSelectChannelAt(index)
-            onHoveredChanged: {
-                if (!isShortDrama) return
-                if (hovered) { SideBarController.cancelCloseExpandedOverlay(); SideBarController.openExpandedOverlay() }
-                else SideBarController.scheduleCloseExpandedOverlay()
-            }
+            onHoveredChanged: if (isShortDrama) SideBarController.setEntryHovered(hovered)
             Component.onCompleted: if (isShortDrama) {
                 SideBarController.shortDramaEntryBuilt()
                 bar.flyoutAnchorY = Qt.binding(() => row.y - list.contentY + list.y)
@@ -56,6 +52,8 @@ Rectangle {
         id: flyout
         objectName: "shortDramaFlyout"
         visible: SideBarController.flyoutPresent
+        // On its way out it takes no pointer: a click lands on what shows through it.
+        enabled: SideBarController.flyoutVisible
         width: bar.width
         height: Math.max(1, SideBarController.microChannels.count) * Theme.sideBarRowHeight + 16
         y: bar.flyoutAnchorY
@@ -68,10 +66,9 @@ Rectangle {
         Behavior on opacity { NumberAnimation { duration: 120 } }
         Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
-        HoverHandler {
-            onHoveredChanged: hovered ? SideBarController.cancelCloseExpandedOverlay()
-                                      : SideBarController.scheduleCloseExpandedOverlay()
-        }
+        HoverHandler { onHoveredChanged: SideBarController.setFlyoutHovered(hovered) }
+        // Between and around the rows a press stays on the panel, off the content under it.
+        MouseArea { anchors.fill: parent }
 
         Column {
             anchors { fill: parent; topMargin: 8 }

@@ -33,6 +33,15 @@ SideBarController::SideBarController(QObject* parent)
     m_closeTimer.setTimerType(Qt::PreciseTimer);
     m_closeTimer.setInterval(kFlyoutCloseDelayMs);
     connect(&m_closeTimer, &QTimer::timeout, this, &SideBarController::hideExpandedOverlay);
+    m_removeTimer.setSingleShot(true);
+    m_removeTimer.setInterval(kFlyoutRemoveDelayMs);
+    connect(&m_removeTimer, &QTimer::timeout, this, [this] {
+        if (!m_flyoutVisible) setFlyout(false, false);
+    });
+    // A row that goes says nothing when it goes: a hovered short-drama row would stay hovered
+    // here and keep the flyout from closing. The row built in its place reports afresh.
+    connect(&m_channelRows, &QAbstractItemModel::modelReset, this, [this] { m_entryHovered = false; });
+    connect(&m_channelRows, &QAbstractItemModel::rowsRemoved, this, [this] { m_entryHovered = false; });
     if (RootController* r = root())
         m_rootConnection = connect(r, &RootController::pageIndexChanged, this,
                                    &SideBarController::discoverSelectedChanged);
@@ -44,6 +53,7 @@ QCoro::Task<> SideBarController::onReady() { co_await fetchChannels(); }
 
 void SideBarController::onClose() {
     m_closeTimer.stop();
+    m_removeTimer.stop();
     setFlyout(false, false);
     disconnect(m_rootConnection);
 }
@@ -261,6 +271,7 @@ void SideBarController::openExpandedOverlay() {
     if (m_microChannels.isEmpty()) shortDramaEntryBuilt(); // an earlier fetch failed: try again
     // Hidden first, also when the panel is there, and shown one tick later so that the
     // appearance animates.
+    m_removeTimer.stop(); // a removal still pending from a hide just before would take it away
     setFlyout(true, false);
     QTimer::singleShot(kFlyoutShowDelayMs, this, [this] {
         if (m_flyoutPresent) setFlyout(true, true);
@@ -269,12 +280,13 @@ void SideBarController::openExpandedOverlay() {
 
 void SideBarController::hideExpandedOverlay() {
     m_closeTimer.stop();
+    // The view stops taking the pointer on a hidden flyout and may not say that it left.
+    m_flyoutHovered = false;
     if (m_flyoutVisible) {
         setFlyout(true, false);
-        QTimer::singleShot(kFlyoutRemoveDelayMs, this, [this] {
-            if (!m_flyoutVisible) setFlyout(false, false);
-        });
+        m_removeTimer.start();
     } else {
+        m_removeTimer.stop();
         setFlyout(false, false);
     }
 }
@@ -282,5 +294,22 @@ void SideBarController::hideExpandedOverlay() {
 void SideBarController::scheduleCloseExpandedOverlay() { m_closeTimer.start(); }
 
 void SideBarController::cancelCloseExpandedOverlay() { m_closeTimer.stop(); }
+
+void SideBarController::setEntryHovered(bool hovered) {
+    m_entryHovered = hovered;
+    if (hovered) {
+        cancelCloseExpandedOverlay();
+        openExpandedOverlay();
+    } else if (!m_flyoutHovered) {
+        scheduleCloseExpandedOverlay();
+    }
+}
+
+void SideBarController::setFlyoutHovered(bool hovered) {
+    // A flyout on its way out takes no pointer: its hover neither keeps it nor closes it again.
+    m_flyoutHovered = hovered && m_flyoutVisible;
+    if (m_flyoutHovered) cancelCloseExpandedOverlay();
+    else if (!hovered && !m_entryHovered && m_flyoutVisible) scheduleCloseExpandedOverlay();
+}
 
 } // namespace velmoro

@@ -117,6 +117,11 @@ public:
     Q_INVOKABLE void hideExpandedOverlay();
     Q_INVOKABLE void scheduleCloseExpandedOverlay();
     Q_INVOKABLE void cancelCloseExpandedOverlay();
+    // Where the pointer is, as the view reports it. Crossing from the entry into the flyout (or
+    // back) reports the enter and the leave in either order, so the close follows both states
+    // rather than the last edge: it is scheduled only once the pointer is on neither.
+    Q_INVOKABLE void setEntryHovered(bool hovered);
+    Q_INVOKABLE void setFlyoutHovered(bool hovered);
 
     void setChannels(QList<Channel> channels);
     void setMicroChannels(QList<MicroChannel> channels);
@@ -150,6 +155,9 @@ private:
     bool m_microRequested = false; // in flight or answered
     int m_microSession = 0;        // a sign-out ignores the answer of a fetch still on its way
     QTimer m_closeTimer;
+    QTimer m_removeTimer; // a hidden flyout's removal, called off by opening it again
+    bool m_entryHovered = false;
+    bool m_flyoutHovered = false;
     int m_generation = 0;
     QMetaObject::Connection m_rootConnection;
 };
