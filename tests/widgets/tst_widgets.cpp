@@ -437,6 +437,7 @@ private Q_SLOTS:
         QTest::newRow("ad close chip") << QByteArray("AdToolbar { showClose: true; onDismiss: hits++ }") << "adCloseButton";
         QTest::newRow("pill tab") << QByteArray("PillTab { tabs: [\"a\", \"b\"]; onTabTapped: hits++ }") << "control";
         QTest::newRow("tool bar shortcut") << QByteArray("HoverSvgIconLabelAnimation { icon: \"history\"; label: \"x\"; onClicked: hits++ }") << "control";
+        QTest::newRow("hover text") << QByteArray("HoverText { width: 120; height: 40; text: \"x\"; onClicked: hits++ }") << "control";
         QTest::newRow("submit button") << QByteArray("SubmitButton { width: 120; text: \"ok\"; onClicked: hits++ }") << "control";
     }
 
