@@ -7,33 +7,11 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VELMORO_BUILD_DIR:-$root/build}"
 runs="${1:-3}"
 [ -x "$build/bin/bench_startup" ] || { echo "build first: scripts/build" >&2; exit 1; }
-"$root/scripts/gen-media" "$build/media" >/dev/null
 
-work="$(mktemp -d)"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-
-for n in $(seq 130 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    break
-  fi
-done
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -p "$build/devserver-data"
-"$build/bin/velmoro-devserver" --data-dir "$build/devserver-data" --media-dir "$build/media" \
-  --state "$work/state.json" --port-file "$work/ports.json" --request-log /dev/null >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
+source "$root/bench/support/run_common.sh"
 
 # The web engine's sandbox cannot run as root; the client then shows 打开失败 instead of the page.
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR"
 for mode in rest game; do
   for i in $(seq "$runs"); do
     export HOME="$work/home-$mode-$i"
