@@ -1,6 +1,7 @@
 #include "engine/mpv_player.h"
 
 #include "engine/mpv_video_output.h"
+#include "platform/memory.h"
 #include "platform/tls.h"
 
 #include <QCoro/QCoroSignal>
@@ -284,7 +285,10 @@ void MpvPlayer::pause() {
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
 }
 
-void MpvPlayer::stop() { command({"stop"}); }
+void MpvPlayer::stop() {
+    command({"stop"});
+    Memory::trimHeapSoon(); // the medium's packets and frames go back to the system, not to glibc's arenas
+}
 
 void MpvPlayer::seek(qint64 positionMs) {
     qint64 target = std::max<qint64>(positionMs, 0);

@@ -77,7 +77,15 @@ MemorySample memoryNow() {
 }
 
 // Heap in use against what the allocator holds: buffers grow the first, the allocator the second.
+// VELMORO_BENCH_SMAPS=dir keeps the process's mappings at each stage (smaps-NN), to compare.
 MemorySample memoryLine(const char* what) {
+    static int stage = 0;
+    if (const QString dir = qEnvironmentVariable("VELMORO_BENCH_SMAPS"); !dir.isEmpty())
+    {
+        QFile in(QStringLiteral("/proc/self/smaps"));
+        QFile out(QStringLiteral("%1/smaps-%2").arg(dir).arg(stage++, 2, 10, QLatin1Char('0')));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+    }
     const MemorySample m = memoryNow();
     std::printf("%-52s RSS %5.0f MB  heap in use %5.0f MB  heap held %5.0f MB\n", what, m.rss, m.inUse, m.held);
     std::fflush(stdout);
@@ -272,6 +280,8 @@ int main(int argc, char** argv) {
     const MemorySample unloaded = memoryLine("five engines, nothing loaded");
     std::printf("the five engines' clips hold %.0f MB RSS (heap in use %.0f MB)\n", loaded.rss - unloaded.rss,
                 loaded.inUse - unloaded.inUse);
+    malloc_trim(0);
+    memoryLine("five engines, nothing loaded, heap trimmed");
 
     root.selectDiscover();
     spin(300);
