@@ -30,6 +30,11 @@ void* getProcAddress(void* ctx, const char* name) {
 
 // Frames before the medium tells its size still have to be drawn, or playback waits on us.
 constexpr QSize kFallbackSize{64, 36};
+// With no view on screen the picture is still drawn (a preloaded player shows its first frame the
+// moment a view appears, and a view may wait for that frame to show itself), but small: the three
+// ad players preloaded at start held a 1280x720 picture each that nobody saw. A view appearing
+// asks for a redraw at its own size.
+constexpr QSize kHiddenBound{320, 320};
 // How long images for the next frames are kept once no frame comes.
 constexpr auto kSpareImagesKept = std::chrono::seconds(1);
 } // namespace
@@ -186,11 +191,14 @@ private:
             this);
     }
 
-    // The size views show the picture at; the video's own (or a stand-in) when none does.
+    // The size views show the picture at; with none, the video's own (or a stand-in) within a
+    // small bound.
     QSize renderSize(QSize videoSize) const {
         const QSize target = m_output->m_pool->targetSize();
         if (!target.isEmpty()) return target;
-        return videoSize.isValid() && !videoSize.isEmpty() ? videoSize : kFallbackSize;
+        if (!videoSize.isValid() || videoSize.isEmpty()) return kFallbackSize;
+        if (videoSize.width() <= kHiddenBound.width() && videoSize.height() <= kHiddenBound.height()) return videoSize;
+        return videoSize.scaled(kHiddenBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
     void render(QSize videoSize) {

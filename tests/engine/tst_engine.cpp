@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!player.playing());
         QVERIFY(frames.count() >= 10);
         QCOMPARE(player.videoOutput()->videoSize(), QSize(320, 240));
-        // No view shows it: frames are rendered at the video's own size.
+        // No view shows it: frames are rendered at the video's own size (within a small bound).
         const int holder = 0;
         QCOMPARE(player.videoOutput()->framePool()->acquire(&holder).size, QSize(320, 240));
         player.videoOutput()->framePool()->release(&holder);

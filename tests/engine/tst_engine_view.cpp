@@ -170,6 +170,39 @@ private slots:
     // Switching between media of other sizes (a resolution switch) and resizing the window while
     // a video plays: the output renders at the size shown and never frees a frame the window
     // still draws. Every switch ends showing the new picture; no resize leaves the view black.
+    // A paused player nobody sees (an ad preloaded at start) holds a small picture, not one at the
+    // video's size; the view that then shows it gets its first frame redrawn at its own size.
+    void hiddenPictureIsSmallUntilShown() {
+        const QString wide = m_dir.filePath(QStringLiteral("wide.mp4"));
+        QVERIFY(test::makeClip(wide, QStringLiteral("color=c=0xC03030:s=1280x720:d=2:r=25"), 0,
+                               QStringLiteral("yuv420p")));
+        QQuickView window;
+        window.setColor(Qt::black);
+        window.resize(640, 360);
+        auto* view = new VideoView(window.contentItem());
+        view->setSize(QSizeF(640, 360));
+        view->setVisible(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MpvPlayer player;
+        view->setOutput(player.videoOutput());
+        QVERIFY(test::await(player.open(wide, false)));
+        QTRY_COMPARE_WITH_TIMEOUT(player.videoOutput()->videoSize(), QSize(1280, 720), 5000);
+        const auto pool = player.videoOutput()->framePool();
+        const auto frameSize = [&] {
+            const QSize size = pool->acquire(this).size;
+            pool->release(this);
+            return size;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(frameSize(), QSize(320, 180), 5000);
+
+        view->setVisible(true);
+        const QSize shown = (QSizeF(640, 360) * window.effectiveDevicePixelRatio()).toSize();
+        QTRY_COMPARE_WITH_TIMEOUT(frameSize(), shown, 5000);
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(near((shot = window.grabWindow()).pixelColor(320, 180), QColor(0xC0, 0x30, 0x30)), 5000);
+    }
+
     void sizeSwitchesAndResizesDuringPlayback() {
         struct Clip {
             QString path;
