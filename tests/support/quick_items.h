@@ -30,6 +30,11 @@ inline QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// QML of the module (an item with its properties and children), for `ShownPage`.
+struct QmlSnippet {
+    QByteArray qml;
+};
+
 // A page of the module built at `size` in a shown window, with the engine's warnings collected.
 struct ShownPage {
     QQmlEngine engine;
@@ -37,12 +42,17 @@ struct ShownPage {
     std::unique_ptr<QQuickItem> item;
     QList<QQmlError> warnings;
 
-    ShownPage(const QByteArray& type, QSize size) {
+    ShownPage(const QByteArray& type, QSize size)
+        : ShownPage(QmlSnippet{type + QStringLiteral(" { width: %1; height: %2 }\n")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .toUtf8()},
+                    size) {}
+    ShownPage(const QmlSnippet& snippet, QSize size) {
         QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings << w; });
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velmoro\n" + type + QStringLiteral(" { width: %1; height: %2 }\n")
-                                                                          .arg(size.width()).arg(size.height()).toUtf8(),
+        component.setData("import QtQuick\nimport Velmoro\n" + snippet.qml,
                           QUrl(QStringLiteral("qrc:/shown_page_test.qml")));
         item.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!item) {
@@ -54,6 +64,12 @@ struct ShownPage {
         window.show();
     }
     ~ShownPage() { item.reset(); }
+    // The item at a path of object names ("card/title"), each found under the one before.
+    QQuickItem* find(const QString& path) const {
+        QQuickItem* at = item.get();
+        for (const QString& name : path.split(u'/')) at = named(at, name);
+        return at;
+    }
     bool clean() {
         for (const QQmlError& e : warnings) qWarning().noquote() << e.toString();
         return warnings.isEmpty();

@@ -30,35 +30,6 @@ QJsonObject categoryFor(int pid) {
             {"list", QJsonArray{QJsonObject{{"type", "热播"}, {"list", QJsonArray{video}}}}}};
 }
 
-// A QML snippet of the module built in a shown window of its own size.
-struct Built {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
-    QList<QQmlError> warnings;
-
-    Built(const QByteArray& qml, QSize size) {
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings << w; });
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velmoro\n" + qml, QUrl(QStringLiteral("qrc:/geometry_test.qml")));
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!item) {
-            qWarning().noquote() << component.errorString();
-            return;
-        }
-        window.resize(size);
-        item->setParentItem(window.contentItem());
-        window.show();
-    }
-    ~Built() { item.reset(); }
-    QQuickItem* find(const QString& path) const {
-        QQuickItem* at = item.get();
-        for (const QString& name : path.split(u'/')) at = test::named(at, name);
-        return at;
-    }
-};
-
 QColor pixel(const QImage& shot, QPointF logical, qreal dpr) { return shot.pixelColor((logical * dpr).toPoint()); }
 } // namespace
 
@@ -114,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QSizeF, size);
         QFETCH(qreal, y);
         m_pid = 1;
-        Built built(qml, {1400, 864});
+        test::ShownPage built(test::QmlSnippet{qml}, {1400, 864});
         QVERIFY(built.item);
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         if (qml.startsWith("CategoryPage")) test::await(CategoryController::to().fetchCategoryList());
@@ -157,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, weight);
         QFETCH(QString, colour);
         m_pid = 2; // a channel with nothing in it
-        Built built(qml, {1400, 864});
+        test::ShownPage built(test::QmlSnippet{qml}, {1400, 864});
         QVERIFY(built.item);
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         if (qml.startsWith("CategoryPage")) test::await(CategoryController::to().fetchCategoryList());
@@ -172,7 +143,7 @@ private Q_SLOTS:
 
     // The enabled submit button runs its gradient corner to corner, not across.
     void submitButtonGradientIsDiagonal() {
-        Built built("SubmitButton { width: 320; height: 48; text: \"提交\" }", {320, 48});
+        test::ShownPage built(test::QmlSnippet{"SubmitButton { width: 320; height: 48; text: \"提交\" }"}, {320, 48});
         QVERIFY(built.item);
         QObject* fill = built.item->findChild<QObject*>(QStringLiteral("submitGradientFill"));
         QVERIFY(fill);
@@ -193,9 +164,9 @@ private Q_SLOTS:
     }
     void hoverTextTurnsBoldWhenAsked() {
         QFETCH(bool, boldOnHover);
-        Built built(QByteArray("HoverText { width: 160; height: 44; text: \"短剧\"; boldOnHover: ") +
-                        (boldOnHover ? "true" : "false") + " }",
-                    {300, 100});
+        test::ShownPage built(test::QmlSnippet{QByteArray("HoverText { width: 160; height: 44; text: \"短剧\"; boldOnHover: ") +
+                                   (boldOnHover ? "true" : "false") + " }"},
+                        {300, 100});
         QVERIFY(built.item);
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         QQuickItem* label = built.find(QStringLiteral("hoverTextLabel"));
@@ -214,12 +185,12 @@ private Q_SLOTS:
     // The rounded picture leaves its corners to what lies behind it and fills the rest, on the
     // software renderer too (no shader, no mask colour).
     void roundedPictureShowsTheBackgroundAtItsCorners() {
-        Built built(R"(Rectangle {
+        const QByteArray qml = R"(Rectangle {
     width: 140; height: 180
     color: "#ff0000"
     RoundedImage { objectName: "picture"; x: 20; y: 20; width: 94; height: 130; radius: 8; source: "qrc:/assets/images/img_default_rank_cover.jpg" }
-})",
-                    {140, 180});
+})";
+        test::ShownPage built(test::QmlSnippet{qml}, {140, 180});
         QVERIFY(built.item);
         QVERIFY(QTest::qWaitForWindowExposed(&built.window));
         QTRY_COMPARE(built.find(QStringLiteral("picture"))->property("status").toInt(), 1); // Image.Ready
