@@ -7,6 +7,8 @@
 #include <QSGTexture>
 #include <QtMath>
 
+#include <cmath>
+
 namespace velmoro {
 namespace {
 
@@ -16,7 +18,6 @@ class VideoNode : public QSGNode {
 public:
     VideoNode(std::shared_ptr<FramePool> pool, QSGImageNode* image) : pool(std::move(pool)), image(image) {
         image->setOwnsTexture(true);
-        image->setFiltering(QSGTexture::Linear);
         image->setFlag(QSGNode::OwnedByParent);
         appendChildNode(image);
     }
@@ -105,6 +106,16 @@ QRectF VideoView::fitRect(QSizeF size, QSize video) {
     return QRectF(QPointF((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2), scaled);
 }
 
+VideoView::Placement VideoView::place(QSizeF size, QSize video, QSize frame, qreal devicePixelRatio) {
+    const QRectF fit = fitRect(size, video.isEmpty() ? frame : video);
+    if (frame.isEmpty() || devicePixelRatio <= 0) return {fit, false};
+    const QSizeF own = QSizeF(frame) / devicePixelRatio;
+    const QSizeF shown = fit.size() * devicePixelRatio;
+    if (std::abs(shown.width() - frame.width()) >= 1 || std::abs(shown.height() - frame.height()) >= 1) return {fit, false};
+    const QPointF centre = fit.center();
+    return {QRectF(QPointF(centre.x() - own.width() / 2, centre.y() - own.height() / 2), own), true};
+}
+
 QSGNode* VideoView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<VideoNode*>(old);
     // Another output: the old frame is let go with its node.
@@ -131,8 +142,12 @@ QSGNode* VideoView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->image->setTexture(texture); // the node deletes the previous texture
         node->number = frame.number;
     }
-    const QSize video = m_output->videoSize();
-    node->image->setRect(fitRect(size(), video.isEmpty() ? frame.size : video));
+    // A frame as big as it is shown is drawn as it is, without filtering: the software renderer
+    // otherwise scales it bilinearly on every frame, even for the half pixel a rounded size is
+    // off by (a sixth of the client's CPU while playing).
+    const Placement placed = place(size(), m_output->videoSize(), frame.size, win->effectiveDevicePixelRatio());
+    node->image->setFiltering(placed.exact ? QSGTexture::Nearest : QSGTexture::Linear);
+    node->image->setRect(placed.rect);
     return node;
 }
 

@@ -28,6 +28,15 @@ public:
     // The rectangle the picture fills inside `size`, keeping the video's aspect.
     static QRectF fitRect(QSizeF size, QSize video);
 
+    // Where a frame rendered at `frame` device pixels goes inside a view of `size`. A frame of the
+    // size the view shows the picture at (within a pixel of rounding) keeps its own size and is
+    // drawn pixel for pixel (`exact`); any other is scaled into the fitted rectangle.
+    struct Placement {
+        QRectF rect;
+        bool exact = false;
+    };
+    static Placement place(QSizeF size, QSize video, QSize frame, qreal devicePixelRatio);
+
 signals:
     void outputChanged();
     void hasFrameChanged();

@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(VideoView::fitRect(QSizeF(400, 400), QSize(320, 240)), QRectF(0, 50, 400, 300));
         QCOMPARE(VideoView::fitRect(QSizeF(200, 100), QSize(0, 0)), QRectF(0, 0, 200, 100));
     }
+
+    // A frame rendered at the size it is shown keeps that size (drawn pixel for pixel); the
+    // software renderer would scale a rectangle half a pixel off bilinearly on every frame.
+    void framesOfTheShownSizeAreDrawnPixelForPixel_data() {
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("exact");
+        // 1280x720 video in a view 840 wide: shown 840x472.5, rendered at the rounded-up 473.
+        QTest::newRow("rounded up") << QSizeF(840, 480) << QSize(840, 473) << 1.0 << QRectF(0, 3.5, 840, 473) << true;
+        QTest::newRow("same size") << QSizeF(640, 360) << QSize(640, 360) << 1.0 << QRectF(0, 0, 640, 360) << true;
+        QTest::newRow("hi-dpi") << QSizeF(640, 360) << QSize(1280, 720) << 2.0 << QRectF(0, 0, 640, 360) << true;
+        // Rendered for a larger view of the same output, or before a resize reached the output.
+        QTest::newRow("larger frame") << QSizeF(640, 360) << QSize(1280, 720) << 1.0 << QRectF(0, 0, 640, 360) << false;
+        QTest::newRow("smaller frame") << QSizeF(840, 480) << QSize(320, 180) << 1.0 << QRectF(0, 3.75, 840, 472.5) << false;
+        QTest::newRow("a pixel off") << QSizeF(840, 480) << QSize(841, 473) << 1.0 << QRectF(0, 3.75, 840, 472.5) << false;
+    }
+    void framesOfTheShownSizeAreDrawnPixelForPixel() {
+        QFETCH(QSizeF, view);
+        QFETCH(QSize, frame);
+        QFETCH(qreal, ratio);
+        QFETCH(QRectF, rect);
+        QFETCH(bool, exact);
+        const VideoView::Placement placed = VideoView::place(view, QSize(1280, 720), frame, ratio);
+        QCOMPARE(placed.rect, rect);
+        QCOMPARE(placed.exact, exact);
+    }
 };
 
 VELMORO_TEST_MAIN(TestEngine)
