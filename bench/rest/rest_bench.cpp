@@ -45,6 +45,7 @@
 #include <clocale>
 #include <cstdio>
 #include <malloc.h>
+#include <ctime>
 #include <unistd.h>
 
 using namespace velmoro;
@@ -78,21 +79,35 @@ std::atomic<qint64> g_swaps{0};
 
 QQuickWindow* g_window = nullptr;
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 Sample measure(qint64 pid, int seconds) {
     const qint64 t0 = ticksOf(pid);
     const qint64 f0 = g_swaps;
     QElapsedTimer wall;
     wall.start();
     Sample s;
+    // The audit walks the whole scene each time: its own CPU is the bench's, not the client's.
+    double auditSeconds = 0;
     while (wall.elapsed() < seconds * 1000) {
         spin(250);
         s.rssMb = std::max(s.rssMb, rssMbOf(pid));
-        if (pid == getpid())
+        if (pid == getpid()) {
+            const double before = threadCpuSeconds();
             for (const QString& r : AnimationAudit::running(g_window))
                 if (!s.running.contains(r)) s.running << r;
+            auditSeconds += threadCpuSeconds() - before;
+        }
     }
-    s.cpu = (ticksOf(pid) - t0) / double(sysconf(_SC_CLK_TCK)) / (wall.nsecsElapsed() / 1e9) * 100;
-    if (pid == getpid()) s.frames = g_swaps - f0;
+    s.cpu = ((ticksOf(pid) - t0) / double(sysconf(_SC_CLK_TCK)) - auditSeconds) / (wall.nsecsElapsed() / 1e9) * 100;
+    if (pid == getpid()) {
+        s.frames = g_swaps - f0;
+        bench::keepMappings();
+    }
     return s;
 }
 
@@ -114,10 +129,11 @@ void row(const char* state, const Sample& s) {
     std::fflush(stdout);
 }
 
-// mpv alone on the clip, in a window of the size the page gives the video.
-Sample mpvAlone(const QString& clip, QSize size, bool paused, bool software, int seconds) {
+// mpv alone on the clip, in a window of the size the page gives the video. `clip` is a file, or
+// the service's URL with `caFile` the authority to trust for it.
+Sample mpvAlone(const QString& clip, QSize size, bool paused, bool software, int seconds, const QString& caFile = {}) {
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
-    if (mpv.isEmpty() || !QFile::exists(clip)) return {-1, 0, -1, {}};
+    if (mpv.isEmpty() || (caFile.isEmpty() && !QFile::exists(clip))) return {-1, 0, -1, {}};
     QProcess p;
     QStringList args{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"), QStringLiteral("--loop-file=inf"),
                      QStringLiteral("--ao=null"), QStringLiteral("--hwdec=no"),
@@ -127,6 +143,7 @@ Sample mpvAlone(const QString& clip, QSize size, bool paused, bool software, int
     // GLX contexts fail on Xvfb here; EGL gives the same llvmpipe OpenGL.
     if (!software) args << QStringLiteral("--gpu-api=opengl") << QStringLiteral("--gpu-context=x11egl");
     if (paused) args << QStringLiteral("--pause");
+    if (!caFile.isEmpty()) args << QStringLiteral("--tls-verify=yes") << QStringLiteral("--tls-ca-file=") + caFile;
     args << clip;
     p.start(mpv, args);
     if (!p.waitForStarted()) return {-1, 0, -1, {}};
@@ -321,6 +338,10 @@ int main(int argc, char** argv) {
     row(qPrintable(QStringLiteral("mpv alone, playing, %1x%2 window").arg(shown.width()).arg(shown.height())),
         mpvAlone(file, shown, false, software, seconds));
     row("mpv alone, paused", mpvAlone(file, shown, true, software, seconds));
+    // The client reads the episode over HTTPS with a read-ahead; mpv on the same URL does too.
+    const QString ca = QCoreApplication::applicationDirPath() + QStringLiteral("/../devserver-data/ca.pem");
+    if (clip.startsWith(QLatin1String("https:")) && QFile::exists(ca))
+        row("mpv alone, playing the same HTTPS URL", mpvAlone(clip, shown, false, software, seconds, ca));
 
     root.selectDiscover();
     spin(300);

@@ -77,15 +77,9 @@ MemorySample memoryNow() {
 }
 
 // Heap in use against what the allocator holds: buffers grow the first, the allocator the second.
-// VELMORO_BENCH_SMAPS=dir keeps the process's mappings at each stage (smaps-NN), to compare.
+// keepMappings: VELMORO_BENCH_SMAPS=dir keeps the mappings of each stage.
 MemorySample memoryLine(const char* what) {
-    static int stage = 0;
-    if (const QString dir = qEnvironmentVariable("VELMORO_BENCH_SMAPS"); !dir.isEmpty())
-    {
-        QFile in(QStringLiteral("/proc/self/smaps"));
-        QFile out(QStringLiteral("%1/smaps-%2").arg(dir).arg(stage++, 2, 10, QLatin1Char('0')));
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
-    }
+    bench::keepMappings();
     const MemorySample m = memoryNow();
     std::printf("%-52s RSS %5.0f MB  heap in use %5.0f MB  heap held %5.0f MB\n", what, m.rss, m.inUse, m.held);
     std::fflush(stdout);

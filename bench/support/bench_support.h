@@ -2,6 +2,7 @@
 // What the whole-client benchmarks share: waiting on the event loop and the titles a service
 // answer names.
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -14,6 +15,17 @@ inline void spin(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// VELMORO_BENCH_SMAPS=dir keeps the process's mappings at each stage (dir/smaps-NN), to compare
+// what a stage added by mapping.
+inline void keepMappings() {
+    static int stage = 0;
+    const QString dir = qEnvironmentVariable("VELMORO_BENCH_SMAPS");
+    if (dir.isEmpty()) return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(QStringLiteral("%1/smaps-%2").arg(dir).arg(stage++, 2, 10, QLatin1Char('0')));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
 }
 
 // Every "vod_id" anywhere in `v`, once each, in order of appearance.
