@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
 #include "engine/mpv_player.h"
-#include "platform/memory.h"
 
 #include <clocale>
 
@@ -14,10 +13,7 @@ void Engine::initialize() {
 
 std::unique_ptr<Player> Engine::createPlayer(PlayerUse use) {
     Engine::initialize();
-    auto player = std::make_unique<MpvPlayer>(nullptr, use);
-    // Emitted once the engine is gone, its decoders, caches and threads freed.
-    QObject::connect(player.get(), &QObject::destroyed, [] { Memory::trimHeapSoon(); });
-    return player;
+    return std::make_unique<MpvPlayer>(nullptr, use);
 }
 
 std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {

@@ -191,6 +191,7 @@ MpvPlayer::~MpvPlayer() {
     delete m_output; // the render context goes before the core
     m_output = nullptr;
     mpv_terminate_destroy(m_mpv);
+    Memory::trimHeapSoon(); // its decoders, caches and threads are freed now
 }
 
 VideoOutput* MpvPlayer::videoOutput() const { return m_output; }
@@ -209,6 +210,7 @@ struct MpvPlayer::OpenWait {
 
 QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     if (!m_mpv) co_return false;
+    const bool replacing = !m_idle;
     updateCompleted(false);
     // Queued before the loadfile, so it applies first; never a synchronous call from the GUI
     // thread: that waits for mpv's core, however long something else holds it.
@@ -239,6 +241,8 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
             if (self->m_afterRedirect == wait) self->m_afterRedirect.reset();
         }
     }
+    // The medium it replaced is freed by now (also when this player went meanwhile).
+    if (replacing) Memory::trimHeapSoon();
     co_return wait->result.value_or(false);
 }
 
@@ -287,7 +291,9 @@ void MpvPlayer::pause() {
 
 void MpvPlayer::stop() {
     command({"stop"});
-    Memory::trimHeapSoon(); // the medium's packets and frames go back to the system, not to glibc's arenas
+    // The medium's packets and frames go back to the system, not to glibc's arenas (here, after an
+    // open that replaced a file, and when the player goes).
+    Memory::trimHeapSoon();
 }
 
 void MpvPlayer::seek(qint64 positionMs) {

@@ -2,7 +2,6 @@
 
 #include "crash_guard.h"
 #include "engine/engine.h"
-#include "platform/memory.h"
 #include "platform/screen_awake.h"
 
 #include <QLoggingCategory>
@@ -85,9 +84,7 @@ QCoro::Task<bool> PlaybackSession::open(const QString& url, const VideoPlayUrls&
     m_resumeTargetSecond.reset();
     m_reopenAtStart = false;
     m_completionTimer.stop(); // a pending end belongs to the medium being replaced
-    const bool opened = co_await player()->open(m_mediaUrl, true);
-    Memory::trimHeapSoon(); // the episode it replaced was freed in the engine
-    co_return opened;
+    co_return co_await player()->open(m_mediaUrl, true);
 }
 
 void PlaybackSession::attachVod(const std::optional<VodInfo>& vod, quint64 load) {

@@ -2,7 +2,6 @@
 
 #include "crash_guard.h"
 #include "engine/engine.h"
-#include "platform/memory.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -313,8 +312,6 @@ QCoro::Task<> ShortPlayerCore::runAssignment(int a, int generation) {
         m_lastAssigned = a;
         m_loadedUrls = urls;
     }
-    // The clips replaced in the players were freed in their engines.
-    if (step != Step::First) Memory::trimHeapSoon();
 }
 
 // ---- moves ----
