@@ -8,15 +8,9 @@ work="$(mktemp -d)"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
-for n in $(seq 170 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    break
-  fi
-done
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib/xvfb.sh"
+start_private_xvfb 170 199
+pids+=("$xvfb_pid")
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
