@@ -252,6 +252,15 @@ private Q_SLOTS:
         QTRY_COMPARE(rank.previewIndex(), -1);
         QCOMPARE(alivePlayers(), 0);
 
+        // A click on the poster opens the entry's video, as one on its text does.
+        QStringList opened;
+        rank.setOpenVideo([&opened](const QVariantMap& args) { opened << args.value("id").toString(); });
+        page.click(box);
+        page.click(named(second, "rankEntryTitle"));
+        QCOMPARE(opened, QStringList({QString::number(rank.items().at(1).vodId), QString::number(rank.items().at(1).vodId)}));
+        QTest::mouseMove(&page.window, QPoint(1390, 990));
+        QTRY_COMPARE(rank.previewIndex(), -1);
+
         // "更多" slides the related rankings in; choosing one asks the root page for it.
         page.click(named(root, "rankMoreButton"));
         QVERIFY(rank.showSubRankOverlay());

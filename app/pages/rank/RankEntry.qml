@@ -58,6 +58,13 @@ Item {
         HoverHandler {
             onHoveredChanged: hovered ? RankController.enterPreview(entry.index) : RankController.leavePreview(entry.index)
         }
+        // The poster is part of the entry: a click on it opens the video too.
+        MouseArea {
+            objectName: "rankPreviewClick"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: RankController.onSelectRankItem(entry.index)
+        }
         // At shutdown the controller may be gone before the delegates.
         Component.onDestruction: if (RankController) RankController.leavePreview(entry.index)
     }
@@ -112,7 +119,7 @@ Item {
             }
         }
     }
-    // The text column opens the video; the preview box does not.
+    // The text column opens the video, as the poster does.
     Item {
         anchors { left: box.right; right: parent.right; top: parent.top; bottom: parent.bottom }
         HoverHandler { id: titleHover; cursorShape: Qt.PointingHandCursor }
