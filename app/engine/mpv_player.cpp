@@ -291,9 +291,7 @@ void MpvPlayer::pause() {
 
 void MpvPlayer::stop() {
     command({"stop"});
-    // The medium's packets and frames go back to the system, not to glibc's arenas (here, after an
-    // open that replaced a file, and when the player goes).
-    Memory::trimHeapSoon();
+    Memory::trimHeapSoon(); // the medium's packets and frames go back to the system, not to glibc's arenas
 }
 
 void MpvPlayer::seek(qint64 positionMs) {

@@ -44,8 +44,8 @@
 #include <functional>
 #include <clocale>
 #include <cstdio>
-#include <malloc.h>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace velmoro;
