@@ -60,6 +60,7 @@ FramePool::Frame FramePool::acquire(const void* holder) {
     QMutexLocker lock(&m_lock);
     Frame frame;
     if (m_latest < 0) {
+        letGo(holder); // a withdrawn buffer
         if (m_image.isNull()) return frame;
         frame.image = m_image;
         frame.size = m_image.size();
@@ -163,6 +164,13 @@ void FramePool::publishImage(QImage image, quint64 number) {
     QMutexLocker lock(&m_lock);
     m_image = std::move(image);
     m_imageNumber = number;
+}
+
+void FramePool::withdraw() {
+    QMutexLocker lock(&m_lock);
+    m_latest = -1;
+    m_image = QImage();
+    m_imageNumber = 0;
 }
 
 void FramePool::endGl() {

@@ -51,6 +51,8 @@ public:
     unsigned framebuffer(int buffer) const;
     void publishGl(int buffer, quint64 number);
     void publishImage(QImage image, quint64 number);
+    // Nothing to show until the next frame: the last one belonged to a medium that is gone.
+    void withdraw();
     // The producer ends: buffers nobody holds go now, held ones when let go.
     void endGl();
 

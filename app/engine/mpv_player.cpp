@@ -82,6 +82,15 @@ QStringList playlistOf(const mpv_node& node) {
     return files;
 }
 
+bool hasTrackOf(const mpv_node& tracks, const char* kind) {
+    if (tracks.format != MPV_FORMAT_NODE_ARRAY) return false;
+    for (int i = 0; i < tracks.u.list->num; ++i) {
+        const mpv_node* type = field(tracks.u.list->values[i], "type");
+        if (type && type->format == MPV_FORMAT_STRING && qstrcmp(type->u.string, kind) == 0) return true;
+    }
+    return false;
+}
+
 // There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
 // when it is flagged default or matches a preferred language, so the player chooses before mpv
 // selects (the file's tracks are known, nothing decoded yet): the default one, else the first.
@@ -137,6 +146,10 @@ MpvPlayer::MpvPlayer(QObject* parent, PlayerUse use) : Player(parent) {
     mpv_set_option_string(m_mpv, "sub-shadow-offset", "0");
     mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
+    m_standbyUse = use == PlayerUse::advert;
+    // A waiting ad plays its audio track alone: without a sound device it goes nowhere rather
+    // than ending the file.
+    if (m_standbyUse) mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
     // Decoding threads and network read-ahead, per use: the client runs up to nine players
     // (main, ads, short dramas).
     for (const PlayerOption& option : Engine::boundsFor(use))
@@ -217,13 +230,24 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     int pause = play ? 0 : 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray u = url.toUtf8();
+    m_standbyOpen = m_standbyUse && !play;
+    // Without a sound device a file plays without audio, but a waiting ad needs its audio
+    // track selected: it goes to no output instead.
+    const bool silent = audioKnownMissing();
+    m_audioOff = silent && !m_standbyOpen;
+    m_nullAudioAsked = silent && m_standbyOpen;
+    m_videoWaits = m_hasAudio = false;
+    if (m_standbyUse) selectVideo(true); // "vid" outlives the file it was set for
+    // A waiting ad shows nothing of the one before it.
+    if (m_standbyUse && m_output) m_output->setBlank(m_standbyOpen);
     // Each open waits for the answer of its own file: one replaced by a later open answers false,
     // and never takes the later file's answer for its own.
     const uint64_t serial = ++m_openSerial;
     auto wait = std::make_shared<OpenWait>();
     m_opensBySerial.insert(serial, wait);
     std::vector<const char*> argv{"loadfile", u.constData(), "replace"};
-    if (audioKnownMissing()) argv.push_back("aid=no"); // for this file only
+    if (m_audioOff) argv.push_back("aid=no"); // for this file only
+    else if (silent && m_standbyOpen) argv.push_back("ao=null");
     argv.push_back(nullptr);
     if (mpv_command_async(m_mpv, kOpenReplyBase + serial, argv.data()) < 0) {
         m_opensBySerial.remove(serial);
@@ -279,6 +303,11 @@ void MpvPlayer::play() {
     if (!m_mpv) return;
     // At the end, playing again starts over, as a viewer expects from the play button.
     if (completed()) command({"seek", "0", "absolute"});
+    if (m_standbyUse) {
+        if (std::exchange(m_videoWaits, false)) selectVideo(true);
+        m_standbyOpen = false; // a file still opening keeps its video
+        m_output->setBlank(false);
+    }
     int pause = 0;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
 }
@@ -287,6 +316,18 @@ void MpvPlayer::pause() {
     if (!m_mpv) return;
     int pause = 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    // An ad played to its end waits for its next showing without its decoder.
+    if (m_standbyUse && m_hasAudio && completed() && !m_videoWaits) {
+        m_videoWaits = true;
+        selectVideo(false);
+        m_output->setBlank(true);
+        Memory::trimHeapSoon();
+    }
+}
+
+void MpvPlayer::selectVideo(bool on) {
+    const char* vid = on ? "auto" : "no";
+    mpv_set_property_async(m_mpv, 0, "vid", MPV_FORMAT_STRING, &vid);
 }
 
 void MpvPlayer::stop() {
@@ -395,6 +436,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             if (!none) {
                 const QString ao = QString::fromUtf8(*static_cast<char**>(p->data));
                 if (!ao.isEmpty() && ao != QLatin1String("null")) audioProbe().working = ao;
+                // An ad's player fell back to no output: no sound device, as the log tells others.
+                else if (ao == QLatin1String("null") && m_standbyUse && !m_nullAudioAsked && audioProbe().working.isEmpty())
+                    audioProbe().silentUntil = QDeadlineTimer(std::chrono::minutes(1));
             }
             break;
         case kEof:
@@ -434,9 +478,16 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (event.reply_userdata == kTrackList) {
             const auto* p = static_cast<const mpv_event_property*>(event.data);
-            const QByteArray chosen =
-                event.error >= 0 && p && p->format == MPV_FORMAT_NODE ? subtitleChoice(*static_cast<mpv_node*>(p->data))
-                                                                     : QByteArray("auto");
+            const bool known = event.error >= 0 && p && p->format == MPV_FORMAT_NODE;
+            const QByteArray chosen = known ? subtitleChoice(*static_cast<mpv_node*>(p->data)) : QByteArray("auto");
+            m_hasAudio = known && !m_audioOff && hasTrackOf(*static_cast<mpv_node*>(p->data), "audio");
+            // Chosen before mpv selects: the decoder is never made.
+            if (m_standbyOpen && m_hasAudio) {
+                m_videoWaits = true;
+                selectVideo(false);
+            } else if (m_standbyOpen) {
+                m_output->setBlank(false); // its first picture is what it waits with
+            }
             const char* value = chosen.constData();
             if (mpv_set_property_async(m_mpv, kSubtitleChosen, "sid", MPV_FORMAT_STRING, &value) < 0) continueHook();
         }

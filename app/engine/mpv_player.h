@@ -52,11 +52,21 @@ private:
     void applySubtitleLayout();
     // Lets the file waiting in the preloaded hook go on.
     void continueHook();
+    void selectVideo(bool on);
 
     mpv_handle* m_mpv = nullptr;
     MpvVideoOutput* m_output = nullptr;
     bool m_paused = true;
     bool m_idle = true;
+    // An ad waiting to be played holds no video decoder (a whole frame pool at 720p): opened
+    // paused, or paused at its end, its picture is decoded when it plays. Only with an audio
+    // track: mpv ends a file with no stream selected.
+    bool m_standbyUse = false;
+    bool m_standbyOpen = false; // the file being opened waits in standby
+    bool m_audioOff = false;    // the file being opened was opened without audio
+    bool m_nullAudioAsked = false; // or with its audio to no output, the device known missing
+    bool m_hasAudio = false;    // the current file plays an audio track
+    bool m_videoWaits = false;  // its video is deselected until play()
     int m_subtitleBottomMargin = 24;
     static constexpr qint64 kPositionStepMs = 200;
     qint64 m_latestPosition = 0;

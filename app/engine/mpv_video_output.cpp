@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace velmoro {
@@ -101,6 +102,15 @@ public:
         }
         m_wake.notify_one();
     }
+    // Withdrawn on this thread, so that a frame drawn before cannot be published after it.
+    void setBlank(bool blank) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_blank = blank;
+            m_withdraw = m_withdraw || blank;
+        }
+        m_wake.notify_one();
+    }
     // Draws the current frame again (a new size while paused).
     void redraw() {
         {
@@ -117,10 +127,11 @@ protected:
         if (!m_render) return;
         for (;;) {
             bool redraw = false;
+            bool blank = false;
             QSize videoSize;
             {
                 std::unique_lock lock(m_mutex);
-                const auto woken = [this] { return m_quit || m_update || m_redraw; };
+                const auto woken = [this] { return m_quit || m_update || m_redraw || m_withdraw; };
                 // Paused (or between clips), the images nobody holds go: a preloaded player keeps
                 // only the frame it shows, and the short-drama view has five of them.
                 if (!m_wake.wait_for(lock, kSpareImagesKept, woken)) {
@@ -130,12 +141,14 @@ protected:
                     m_wake.wait(lock, woken);
                 }
                 if (m_quit) break;
+                if (std::exchange(m_withdraw, false)) m_output->m_pool->withdraw();
+                blank = m_blank;
                 redraw = m_redraw && m_frames > 0;
                 m_update = m_redraw = false;
                 videoSize = m_videoSize;
             }
             const bool frame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
-            if (frame || redraw) render(videoSize);
+            if ((frame || redraw) && !blank) render(videoSize);
         }
         mpv_render_context_free(m_render);
         m_render = nullptr;
@@ -274,6 +287,8 @@ private:
     bool m_quit = false;
     bool m_update = false;
     bool m_redraw = false;
+    bool m_withdraw = false;
+    bool m_blank = false; // what mpv draws now is no picture (no video selected)
     QSize m_videoSize;
 };
 
@@ -300,6 +315,8 @@ void MpvVideoOutput::holdRedraws(bool hold) {
     m_redrawHolds = std::max(0, m_redrawHolds + (hold ? 1 : -1));
     if (!hold) redraw();
 }
+
+void MpvVideoOutput::setBlank(bool blank) { m_renderer->setBlank(blank); }
 
 void MpvVideoOutput::setVideoSize(QSize size) {
     if (size == m_videoSize) return;

@@ -29,6 +29,9 @@ public:
     void redraw() override;
 
     void setVideoSize(QSize size);
+    // While the player has no video selected, views show nothing (not the picture of a medium
+    // before, nor what mpv draws without one).
+    void setBlank(bool blank);
     // While the player changes the subtitle layout property by property, a paused picture is not
     // drawn again: libmpv may keep what it drew half-way. The last to let go draws it once.
     void holdRedraws(bool hold);

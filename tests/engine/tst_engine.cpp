@@ -171,14 +171,65 @@ private slots:
 
         std::unique_ptr<Player> player = Engine::createPlayer(use);
         QVERIFY(test::await(player->open(m_clip, false)));
-        // Preloaded: a frame to show.
-        QTRY_VERIFY_WITH_TIMEOUT(player->videoOutput()->frameNumber() > 0, 5000);
+        // Preloaded: a frame to show (a waiting ad decodes its picture when it plays).
+        if (use != PlayerUse::advert) QTRY_VERIFY_WITH_TIMEOUT(player->videoOutput()->frameNumber() > 0, 5000);
         const quint64 paused = player->videoOutput()->frameNumber();
         player->play();
         QTRY_VERIFY_WITH_TIMEOUT(player->completed(), 15000);
         // 75 frames in the clip; most of them drawn.
         QVERIFY2(player->videoOutput()->frameNumber() - paused >= 50,
                  qPrintable(QString::number(player->videoOutput()->frameNumber() - paused)));
+    }
+
+    // A preloaded ad waits with its audio alone: no video decoder, no frame pool, until it plays;
+    // at its end it lets them go again. Without a sound device too (its audio goes nowhere).
+    void aWaitingAdHoldsNoPicture() {
+        std::unique_ptr<Player> ad = Engine::createPlayer(PlayerUse::advert);
+        VideoOutput* out = ad->videoOutput();
+        const int holder = 0;
+        const auto shown = [&] { return out->framePool()->acquire(&holder).number; };
+        QVERIFY(test::await(ad->open(m_clip, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(ad->duration() > 2000, 5000);
+        QTest::qWait(300);
+        QCOMPARE(out->frameNumber(), quint64(0));
+        QVERIFY(out->videoSize().isEmpty());
+
+        ad->seek(0);
+        ad->play();
+        QTRY_COMPARE_WITH_TIMEOUT(out->videoSize(), QSize(320, 240), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->frameNumber() > 10, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ad->completed(), 10000);
+        QVERIFY(shown() > 0);
+
+        ad->pause(); // as an ad player is left after its showing
+        QTRY_VERIFY_WITH_TIMEOUT(out->videoSize().isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), quint64(0), 5000); // not the last picture of the one before
+
+        // Shown again: from the start, with its picture.
+        const quint64 before = out->frameNumber();
+        ad->play();
+        QTRY_VERIFY_WITH_TIMEOUT(out->frameNumber() > before + 10, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ad->position() > 300, 5000);
+        QVERIFY(ad->position() < 2900);
+        QCOMPARE(out->videoSize(), QSize(320, 240));
+        out->framePool()->release(&holder);
+    }
+
+    // Without audio a file with its video deselected has no stream at all: such an ad keeps its
+    // first picture while it waits. The standby of the ad before does not carry over to it, nor
+    // to a medium opened to play.
+    void aSilentAdWaitsWithItsPicture() {
+        const QString silent = m_dir.filePath(QStringLiteral("silent.mp4"));
+        QVERIFY(test::makeClip(silent, QStringLiteral("testsrc2=duration=2:size=160x120:rate=25")));
+        std::unique_ptr<Player> ad = Engine::createPlayer(PlayerUse::advert);
+        QVERIFY(test::await(ad->open(m_clip, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(ad->duration() > 2000, 5000);
+        QVERIFY(test::await(ad->open(silent, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(ad->videoOutput()->frameNumber() > 0, 5000);
+        QCOMPARE(ad->videoOutput()->videoSize(), QSize(160, 120));
+        QVERIFY(test::await(ad->open(m_clip, true)));
+        QTRY_COMPARE_WITH_TIMEOUT(ad->videoOutput()->videoSize(), QSize(320, 240), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ad->position() > 300, 5000);
     }
 
     void softwareRasterizersAreKnown_data() {
