@@ -303,6 +303,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& vc = VideoPlayerController::to();
+    // The episode, not its pre-roll ad: the ad's player decodes beside the episode's until it ends.
+    wait.restart();
+    while (wait.elapsed() < 60000 && (vc.isAdPlaying() || !vc.player()->playing())) spin(50);
     spin(4000);
     const QSize videoSize = vc.videoOutput()->videoSize();
     const QString clip = vc.player()->playlist().value(0);
