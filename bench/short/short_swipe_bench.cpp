@@ -106,6 +106,10 @@ int engines(const QString& useName, const QString& clip) {
     spin(1000);
     const MemorySample none = memoryLine("no engine");
     std::vector<std::unique_ptr<Player>> players;
+    // A waiting ad decodes no picture until it plays (only its audio is loaded); the others
+    // show their first frame.
+    const bool pictureOnPlay = use == PlayerUse::advert;
+    const auto loaded = [&](Player* p) { return pictureOnPlay ? p->duration() > 0 : p->videoOutput()->frameNumber() > 0; };
     auto loadPaused = [&]() -> bool {
         players.push_back(Engine::createPlayer(use));
         Player* p = players.back().get();
@@ -117,9 +121,9 @@ int engines(const QString& useName, const QString& clip) {
         auto task = open();
         QElapsedTimer wait;
         wait.start();
-        while (wait.elapsed() < 15000 && !(done && p->videoOutput()->frameNumber() > 0)) spin(10);
+        while (wait.elapsed() < 15000 && !(done && loaded(p))) spin(10);
         spin(2000); // the read-ahead fills
-        return p->videoOutput()->frameNumber() > 0;
+        return loaded(p);
     };
     if (!loadPaused()) {
         std::fprintf(stderr, "the clip showed no frame\n");
@@ -129,7 +133,14 @@ int engines(const QString& useName, const QString& clip) {
     for (int i = 1; i < ShortPlayerCore::kPlayers; ++i)
         if (!loadPaused()) return 1;
     const MemorySample five = memoryLine("five engines, clips loaded paused");
-    players.front()->play();
+    {
+        const quint64 before = players.front()->videoOutput()->frameNumber();
+        QElapsedTimer started;
+        started.start();
+        players.front()->play();
+        while (started.elapsed() < 5000 && players.front()->videoOutput()->frameNumber() == before) spin(1);
+        std::printf("    play to the next frame drawn: %lld ms\n", static_cast<long long>(started.elapsed()));
+    }
     spin(8000);
     const MemorySample playing = memoryLine("five engines, one playing 8 s");
     const quint64 frames0 = players.front()->videoOutput()->frameNumber();
