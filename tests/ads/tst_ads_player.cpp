@@ -557,6 +557,8 @@ private Q_SLOTS:
             QVERIFY2(!isRed(shot.pixel(at + corner)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
         AdAlertController::instance().dismiss();
         QCOMPARE(test::await(std::move(shown)), AdAlertController::Action::dismissed);
+        // Closed, it holds neither the picture nor what it painted.
+        QTRY_VERIFY(!item->findChild<QQuickItem*>(QStringLiteral("adAlertPicture")));
     }
 
     void adDialogSizing_data() {

@@ -37,28 +37,32 @@ Rectangle {
         }
         // The picture with rounded corners, painted once per picture and size: the software
         // renderer this client often draws with has no shader masks. The box has the picture's
-        // proportions once it is known, so it fills the box.
-        Canvas {
-            id: rounded
-            objectName: "adAlertPicture"
+        // proportions once it is known, so it fills the box. Made only while the dialog shows:
+        // a canvas keeps the pictures it loaded and what it painted.
+        Loader {
             anchors.fill: parent
-            visible: picture.status === Image.Ready
-            readonly property url shown: picture.status === Image.Ready ? picture.source : ""
-            onShownChanged: {
-                if (shown.toString() !== "") loadImage(shown)
-                requestPaint()
-            }
-            onImageLoaded: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                if (shown.toString() === "" || !isImageLoaded(shown)) return
-                ctx.beginPath()
-                ctx.roundedRect(0, 0, width, height, alert.cornerRadius, alert.cornerRadius)
-                ctx.clip()
-                ctx.drawImage(shown, 0, 0, width, height)
+            active: alert.visible
+            sourceComponent: Canvas {
+                objectName: "adAlertPicture"
+                visible: picture.status === Image.Ready
+                readonly property url shown: picture.status === Image.Ready ? picture.source : ""
+                onShownChanged: {
+                    if (shown.toString() !== "") loadImage(shown)
+                    requestPaint()
+                }
+                Component.onCompleted: if (shown.toString() !== "") loadImage(shown)
+                onImageLoaded: requestPaint()
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    if (shown.toString() === "" || !isImageLoaded(shown)) return
+                    ctx.beginPath()
+                    ctx.roundedRect(0, 0, width, height, alert.cornerRadius, alert.cornerRadius)
+                    ctx.clip()
+                    ctx.drawImage(shown, 0, 0, width, height)
+                }
             }
         }
         Rectangle {
