@@ -22,6 +22,7 @@ std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {
         return {
             // libmpv's default is a thread per core (16 on a 15-core machine: 70 MB per player at
             // 720p); two keep 1080p in real time and cost no measurable CPU against three.
+            // Fewer for smaller media: decodingThreadsFor.
             {"vd-lavc-threads", "2"},
             // The software output's conversion also took a thread per core, each with its own
             // buffers; two convert 1080p at its frame rate.
@@ -52,6 +53,13 @@ std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {
         };
     }
     return {};
+}
+
+const char* Engine::decodingThreadsFor(PlayerUse use, int width, int height) {
+    if (use != PlayerUse::content) return nullptr;
+    // One thread decodes 720p many times over its frame rate; a second holds its own frames
+    // (about 4 MB at 720p) for headroom only 1080p and above need.
+    return static_cast<long long>(width) * height > 1280LL * 720 || width <= 0 || height <= 0 ? "2" : "1";
 }
 
 } // namespace velmoro

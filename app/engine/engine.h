@@ -30,6 +30,9 @@ public:
     // The options that bound a player of `use` (decoding threads, read-ahead), applied after the
     // common ones.
     static std::vector<PlayerOption> boundsFor(PlayerUse use);
+    // Decoding threads for a medium of `width` x `height` (its largest video track), chosen
+    // per file; null keeps the bound of the use.
+    static const char* decodingThreadsFor(PlayerUse use, int width, int height);
 };
 
 } // namespace velmoro

@@ -91,6 +91,23 @@ bool hasTrackOf(const mpv_node& tracks, const char* kind) {
     return false;
 }
 
+// The largest picture among the video tracks, 0x0 without one.
+QSize largestVideo(const mpv_node& tracks) {
+    QSize largest(0, 0);
+    if (tracks.format != MPV_FORMAT_NODE_ARRAY) return largest;
+    for (int i = 0; i < tracks.u.list->num; ++i) {
+        const mpv_node& track = tracks.u.list->values[i];
+        const mpv_node* type = field(track, "type");
+        const mpv_node* w = field(track, "demux-w");
+        const mpv_node* h = field(track, "demux-h");
+        if (!type || type->format != MPV_FORMAT_STRING || qstrcmp(type->u.string, "video") != 0) continue;
+        if (!w || !h || w->format != MPV_FORMAT_INT64 || h->format != MPV_FORMAT_INT64) continue;
+        if (w->u.int64 * h->u.int64 > qint64(largest.width()) * largest.height())
+            largest = QSize(int(w->u.int64), int(h->u.int64));
+    }
+    return largest;
+}
+
 // There is no track menu: a medium's subtitles are shown. mpv alone picks a subtitle track only
 // when it is flagged default or matches a preferred language, so the player chooses before mpv
 // selects (the file's tracks are known, nothing decoded yet): the default one, else the first.
@@ -146,6 +163,7 @@ MpvPlayer::MpvPlayer(QObject* parent, PlayerUse use) : Player(parent) {
     mpv_set_option_string(m_mpv, "sub-shadow-offset", "0");
     mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
+    m_use = use;
     m_standbyUse = use == PlayerUse::advert;
     // A waiting ad plays its audio track alone: without a sound device it goes nowhere rather
     // than ending the file.
@@ -481,6 +499,14 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             const bool known = event.error >= 0 && p && p->format == MPV_FORMAT_NODE;
             const QByteArray chosen = known ? subtitleChoice(*static_cast<mpv_node*>(p->data)) : QByteArray("auto");
             m_hasAudio = known && !m_audioOff && hasTrackOf(*static_cast<mpv_node*>(p->data), "audio");
+            // Before the decoder is made; also back up for a larger medium after a small one.
+            if (known) {
+                const QSize video = largestVideo(*static_cast<mpv_node*>(p->data));
+                if (const char* threads = Engine::decodingThreadsFor(m_use, video.width(), video.height())) {
+                    qCDebug(lcPlayer) << "decoding threads" << threads << "for" << video;
+                    mpv_set_property_async(m_mpv, 0, "vd-lavc-threads", MPV_FORMAT_STRING, &threads);
+                }
+            }
             // Chosen before mpv selects: the decoder is never made.
             if (m_standbyOpen && m_hasAudio) {
                 m_videoWaits = true;

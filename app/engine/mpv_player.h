@@ -61,6 +61,7 @@ private:
     // An ad waiting to be played holds no video decoder (a whole frame pool at 720p): opened
     // paused, or paused at its end, its picture is decoded when it plays. Only with an audio
     // track: mpv ends a file with no stream selected.
+    PlayerUse m_use = PlayerUse::content;
     bool m_standbyUse = false;
     bool m_standbyOpen = false; // the file being opened waits in standby
     bool m_audioOff = false;    // the file being opened was opened without audio

@@ -232,6 +232,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ad->position() > 300, 5000);
     }
 
+    // Chosen per medium: one decoding thread up to 720p, two above (or when the size is unknown,
+    // e.g. a stream that names none); other uses keep their bound.
+    void decodingThreadsFollowTheMedium_data() {
+        QTest::addColumn<PlayerUse>("use");
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QString>("threads");
+        QTest::newRow("content 360p") << PlayerUse::content << QSize(640, 360) << "1";
+        QTest::newRow("content 720p") << PlayerUse::content << QSize(1280, 720) << "1";
+        QTest::newRow("content portrait 720x1280") << PlayerUse::content << QSize(720, 1280) << "1";
+        QTest::newRow("content 1080p") << PlayerUse::content << QSize(1920, 1080) << "2";
+        QTest::newRow("content 4K") << PlayerUse::content << QSize(3840, 2160) << "2";
+        QTest::newRow("content size unknown") << PlayerUse::content << QSize(0, 0) << "2";
+        QTest::newRow("advert 1080p") << PlayerUse::advert << QSize(1920, 1080) << "";
+        QTest::newRow("short clip 1080p") << PlayerUse::shortClip << QSize(1920, 1080) << "";
+    }
+    void decodingThreadsFollowTheMedium() {
+        QFETCH(PlayerUse, use);
+        QFETCH(QSize, video);
+        QFETCH(QString, threads);
+        const char* chosen = Engine::decodingThreadsFor(use, video.width(), video.height());
+        QCOMPARE(QString::fromLatin1(chosen ? chosen : ""), threads);
+    }
+
     void softwareRasterizersAreKnown_data() {
         QTest::addColumn<QString>("renderer");
         QTest::addColumn<bool>("software");
