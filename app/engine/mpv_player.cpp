@@ -255,7 +255,6 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     m_audioOff = silent && !m_standbyOpen;
     m_nullAudioAsked = silent && m_standbyOpen;
     m_videoWaits = m_hasAudio = false;
-    if (m_standbyUse) selectVideo(true); // "vid" outlives the file it was set for
     // A waiting ad shows nothing of the one before it.
     if (m_standbyUse && m_output) m_output->setBlank(m_standbyOpen);
     // Each open waits for the answer of its own file: one replaced by a later open answers false,
@@ -264,8 +263,14 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     auto wait = std::make_shared<OpenWait>();
     m_opensBySerial.insert(serial, wait);
     std::vector<const char*> argv{"loadfile", u.constData(), "replace"};
-    if (m_audioOff) argv.push_back("aid=no"); // for this file only
-    else if (silent && m_standbyOpen) argv.push_back("ao=null");
+    // For this file only: mpv puts back what it changes at the file's end, also "vid" where a
+    // waiting ad deselects its video.
+    QByteArrayList fileOptions;
+    if (m_audioOff) fileOptions << "aid=no";
+    else if (silent && m_standbyOpen) fileOptions << "ao=null";
+    if (m_standbyUse) fileOptions << "vid=auto";
+    const QByteArray options = fileOptions.join(',');
+    if (!options.isEmpty()) argv.push_back(options.constData());
     argv.push_back(nullptr);
     if (mpv_command_async(m_mpv, kOpenReplyBase + serial, argv.data()) < 0) {
         m_opensBySerial.remove(serial);
@@ -500,12 +505,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             const QByteArray chosen = known ? subtitleChoice(*static_cast<mpv_node*>(p->data)) : QByteArray("auto");
             m_hasAudio = known && !m_audioOff && hasTrackOf(*static_cast<mpv_node*>(p->data), "audio");
             // Before the decoder is made; also back up for a larger medium after a small one.
-            if (known) {
-                const QSize video = largestVideo(*static_cast<mpv_node*>(p->data));
-                if (const char* threads = Engine::decodingThreadsFor(m_use, video.width(), video.height())) {
-                    qCDebug(lcPlayer) << "decoding threads" << threads << "for" << video;
-                    mpv_set_property_async(m_mpv, 0, "vd-lavc-threads", MPV_FORMAT_STRING, &threads);
-                }
+            const QSize video = known ? largestVideo(*static_cast<mpv_node*>(p->data)) : QSize(0, 0);
+            if (const char* threads = Engine::decodingThreadsFor(m_use, video.width(), video.height())) {
+                qCDebug(lcPlayer) << "decoding threads" << threads << "for" << video;
+                mpv_set_property_async(m_mpv, 0, "vd-lavc-threads", MPV_FORMAT_STRING, &threads);
             }
             // Chosen before mpv selects: the decoder is never made.
             if (m_standbyOpen && m_hasAudio) {
