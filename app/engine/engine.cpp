@@ -59,7 +59,8 @@ const char* Engine::decodingThreadsFor(PlayerUse use, int width, int height) {
     if (use != PlayerUse::content) return nullptr;
     // One thread decodes 720p many times over its frame rate; a second holds its own frames
     // (about 4 MB at 720p) for headroom only 1080p and above need.
-    return static_cast<long long>(width) * height > 1280LL * 720 || width <= 0 || height <= 0 ? "2" : "1";
+    if (width <= 0 || height <= 0) return "2";
+    return static_cast<long long>(width) * height > 1280LL * 720 ? "2" : "1";
 }
 
 } // namespace velmoro

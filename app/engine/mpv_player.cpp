@@ -82,12 +82,15 @@ QStringList playlistOf(const mpv_node& node) {
     return files;
 }
 
+bool isTrackOf(const mpv_node& track, const char* kind) {
+    const mpv_node* type = field(track, "type");
+    return type && type->format == MPV_FORMAT_STRING && qstrcmp(type->u.string, kind) == 0;
+}
+
 bool hasTrackOf(const mpv_node& tracks, const char* kind) {
     if (tracks.format != MPV_FORMAT_NODE_ARRAY) return false;
-    for (int i = 0; i < tracks.u.list->num; ++i) {
-        const mpv_node* type = field(tracks.u.list->values[i], "type");
-        if (type && type->format == MPV_FORMAT_STRING && qstrcmp(type->u.string, kind) == 0) return true;
-    }
+    for (int i = 0; i < tracks.u.list->num; ++i)
+        if (isTrackOf(tracks.u.list->values[i], kind)) return true;
     return false;
 }
 
@@ -97,10 +100,9 @@ QSize largestVideo(const mpv_node& tracks) {
     if (tracks.format != MPV_FORMAT_NODE_ARRAY) return largest;
     for (int i = 0; i < tracks.u.list->num; ++i) {
         const mpv_node& track = tracks.u.list->values[i];
-        const mpv_node* type = field(track, "type");
+        if (!isTrackOf(track, "video")) continue;
         const mpv_node* w = field(track, "demux-w");
         const mpv_node* h = field(track, "demux-h");
-        if (!type || type->format != MPV_FORMAT_STRING || qstrcmp(type->u.string, "video") != 0) continue;
         if (!w || !h || w->format != MPV_FORMAT_INT64 || h->format != MPV_FORMAT_INT64) continue;
         if (w->u.int64 * h->u.int64 > qint64(largest.width()) * largest.height())
             largest = QSize(int(w->u.int64), int(h->u.int64));
@@ -164,10 +166,9 @@ MpvPlayer::MpvPlayer(QObject* parent, PlayerUse use) : Player(parent) {
     mpv_set_option_string(m_mpv, "sub-align-x", "center");
     mpv_set_option_string(m_mpv, "pause", "yes");
     m_use = use;
-    m_standbyUse = use == PlayerUse::advert;
     // A waiting ad plays its audio track alone: without a sound device it goes nowhere rather
     // than ending the file.
-    if (m_standbyUse) mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
+    if (waitsWithoutVideo()) mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
     // Decoding threads and network read-ahead, per use: the client runs up to nine players
     // (main, ads, short dramas).
     for (const PlayerOption& option : Engine::boundsFor(use))
@@ -248,7 +249,7 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     int pause = play ? 0 : 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray u = url.toUtf8();
-    m_standbyOpen = m_standbyUse && !play;
+    m_standbyOpen = waitsWithoutVideo() && !play;
     // Without a sound device a file plays without audio, but a waiting ad needs its audio
     // track selected: it goes to no output instead.
     const bool silent = audioKnownMissing();
@@ -256,7 +257,7 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     m_nullAudioAsked = silent && m_standbyOpen;
     m_videoWaits = m_hasAudio = false;
     // A waiting ad shows nothing of the one before it.
-    if (m_standbyUse && m_output) m_output->setBlank(m_standbyOpen);
+    if (waitsWithoutVideo() && m_output) m_output->setBlank(m_standbyOpen);
     // Each open waits for the answer of its own file: one replaced by a later open answers false,
     // and never takes the later file's answer for its own.
     const uint64_t serial = ++m_openSerial;
@@ -268,7 +269,7 @@ QCoro::Task<bool> MpvPlayer::open(const QString& url, bool play) {
     QByteArrayList fileOptions;
     if (m_audioOff) fileOptions << "aid=no";
     else if (silent && m_standbyOpen) fileOptions << "ao=null";
-    if (m_standbyUse) fileOptions << "vid=auto";
+    if (waitsWithoutVideo()) fileOptions << "vid=auto";
     const QByteArray options = fileOptions.join(',');
     if (!options.isEmpty()) argv.push_back(options.constData());
     argv.push_back(nullptr);
@@ -326,7 +327,7 @@ void MpvPlayer::play() {
     if (!m_mpv) return;
     // At the end, playing again starts over, as a viewer expects from the play button.
     if (completed()) command({"seek", "0", "absolute"});
-    if (m_standbyUse) {
+    if (waitsWithoutVideo()) {
         if (std::exchange(m_videoWaits, false)) selectVideo(true);
         m_standbyOpen = false; // a file still opening keeps its video
         m_output->setBlank(false);
@@ -340,7 +341,7 @@ void MpvPlayer::pause() {
     int pause = 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     // An ad played to its end waits for its next showing without its decoder.
-    if (m_standbyUse && m_hasAudio && completed() && !m_videoWaits) {
+    if (waitsWithoutVideo() && m_hasAudio && completed() && !m_videoWaits) {
         m_videoWaits = true;
         selectVideo(false);
         m_output->setBlank(true);
@@ -460,7 +461,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 const QString ao = QString::fromUtf8(*static_cast<char**>(p->data));
                 if (!ao.isEmpty() && ao != QLatin1String("null")) audioProbe().working = ao;
                 // An ad's player fell back to no output: no sound device, as the log tells others.
-                else if (ao == QLatin1String("null") && m_standbyUse && !m_nullAudioAsked && audioProbe().working.isEmpty())
+                else if (ao == QLatin1String("null") && waitsWithoutVideo() && !m_nullAudioAsked && audioProbe().working.isEmpty())
                     audioProbe().silentUntil = QDeadlineTimer(std::chrono::minutes(1));
             }
             break;

@@ -53,6 +53,7 @@ private:
     // Lets the file waiting in the preloaded hook go on.
     void continueHook();
     void selectVideo(bool on);
+    bool waitsWithoutVideo() const { return m_use == PlayerUse::advert; }
 
     mpv_handle* m_mpv = nullptr;
     MpvVideoOutput* m_output = nullptr;
@@ -62,7 +63,6 @@ private:
     // paused, or paused at its end, its picture is decoded when it plays. Only with an audio
     // track: mpv ends a file with no stream selected.
     PlayerUse m_use = PlayerUse::content;
-    bool m_standbyUse = false;
     bool m_standbyOpen = false; // the file being opened waits in standby
     bool m_audioOff = false;    // the file being opened was opened without audio
     bool m_nullAudioAsked = false; // or with its audio to no output, the device known missing
