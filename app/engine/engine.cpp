@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/mpv_player.h"
+#include "engine/playback_arbiter.h"
 
 #include <clocale>
 
@@ -13,7 +14,10 @@ void Engine::initialize() {
 
 std::unique_ptr<Player> Engine::createPlayer(PlayerUse use) {
     Engine::initialize();
-    return std::make_unique<MpvPlayer>(nullptr, use);
+    auto player = std::make_unique<MpvPlayer>(nullptr, use);
+    // Whatever it plays, it plays alone.
+    PlaybackArbiter::instance().join(player.get());
+    return player;
 }
 
 std::vector<PlayerOption> Engine::boundsFor(PlayerUse use) {

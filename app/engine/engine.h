@@ -25,7 +25,8 @@ struct PlayerOption {
 class Engine {
 public:
     static void initialize();
-    // A player with the default configuration and its video output (libmpv).
+    // A player with the default configuration and its video output (libmpv); starting it pauses
+    // every other player made here (PlaybackArbiter).
     static std::unique_ptr<Player> createPlayer(PlayerUse use = PlayerUse::content);
     // The options that bound a player of `use` (decoding threads, read-ahead), applied after the
     // common ones.

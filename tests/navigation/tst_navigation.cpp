@@ -20,7 +20,7 @@ namespace {
 using P = RootPageIndex;
 
 // Runs a script of root operations: "category", "rank:5", "search:x", "account", "prev", "next",
-// "video:a", "clearAccount".
+// "video:a", "short:a", "clearAccount".
 void run(RootController& root, const QString& script) {
     for (const QString& step : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString op = step.section(QLatin1Char(':'), 0, 0);
@@ -31,6 +31,7 @@ void run(RootController& root, const QString& script) {
         else if (op == QLatin1String("search")) root.selectSearch(arg);
         else if (op == QLatin1String("account")) root.selectAccount(arg);
         else if (op == QLatin1String("video")) root.selectVideoPlayer(arg);
+        else if (op == QLatin1String("short")) root.selectShortPlayer(arg);
         else if (op == QLatin1String("about")) root.selectAbout();
         else if (op == QLatin1String("prev")) root.onPrevious();
         else if (op == QLatin1String("next")) root.onNext();
@@ -152,6 +153,33 @@ private Q_SLOTS:
         QCOMPARE(inits.size(), 2);
         QCOMPARE(inits.last(), QVariant(QStringLiteral("second")));
         QCOMPARE(ads, 1);
+    }
+
+    // The pop-up ads of a player page come with every entry from another page, by back and
+    // forward too; staying on the page shows none.
+    void adsOnEnteringAPlayerPage_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("videoAds");
+        QTest::addColumn<int>("shortAds");
+        QTest::newRow("entered") << "video:a" << 1 << 0;
+        QTest::newRow("another video on the page") << "video:a,video:b" << 1 << 0;
+        QTest::newRow("back into it") << "video:a,category,prev" << 2 << 0;
+        QTest::newRow("forward into it") << "video:a,prev,next" << 2 << 0;
+        QTest::newRow("back and forth between the players") << "video:a,short:b,prev,next" << 2 << 2;
+        QTest::newRow("back from account, its entry gone") << "short:a,account:x,clearAccount,short:b" << 0 << 2;
+        QTest::newRow("back onto the same page") << "video:a,account:x,video:b,clearAccount,prev" << 2 << 0;
+    }
+    void adsOnEnteringAPlayerPage() {
+        QFETCH(QString, script);
+        RootController root{nullptr};
+        int videoAds = 0;
+        int shortAds = 0;
+        root.setSectionHooks(P::VideoPlayer, {.scheduleAdsOnEnter = [&] { ++videoAds; }});
+        root.setSectionHooks(P::ShortPlayer, {.scheduleAdsOnEnter = [&] { ++shortAds; }});
+        root.onInit();
+        run(root, script);
+        QTEST(videoAds, "videoAds");
+        QTEST(shortAds, "shortAds");
     }
 
     // The arguments of a switch wait until the section's page is loaded and its hooks are
@@ -344,15 +372,58 @@ private Q_SLOTS:
         QCOMPARE(videoResets, 1);
         QCOMPARE(root.pipSourceValue(), -1);
 
-        // Dismiss resets nothing; outside the mode it does nothing at all.
+        // Dismissed while its page shows (a new video there): nothing reset; outside the mode
+        // it does nothing at all.
         root.selectVideoPlayer();
         root.startPictureInPicture(PipSource::VideoPlayer);
-        root.selectDiscover();
         root.dismissPictureInPicture();
         QVERIFY(!root.pipMode());
         QCOMPARE(videoResets, 1);
         root.restoreFromPictureInPicture();
-        QCOMPARE(root.pageIndex(), P::Discover);
+        QCOMPARE(root.pageIndex(), P::VideoPlayer);
+    }
+
+    // A player page starting a video dismisses the floating window. The same page's video gives
+    // way to the new one in place; the other page's would go on unseen, so it stops.
+    void newVideoWhileTheOtherFloats_data() {
+        QTest::addColumn<int>("floating");
+        QTest::addColumn<QString>("script"); // after the floating page's video was put in the window
+        QTest::addColumn<int>("videoResets");
+        QTest::addColumn<int>("shortResets");
+        const int video = PipSource::VideoPlayer;
+        const int drama = PipSource::ShortPlayer;
+        QTest::newRow("same page, from elsewhere") << video << "category,video:b" << 0 << 0;
+        QTest::newRow("same page, on it") << video << "video:b" << 0 << 0;
+        QTest::newRow("drama opened elsewhere") << video << "category,short:d" << 1 << 0;
+        QTest::newRow("drama opened from the film's page") << video << "short:d" << 1 << 0;
+        QTest::newRow("film opened while the drama floats") << drama << "discover,video:b" << 0 << 1;
+        QTest::newRow("back into the drama") << video << "prev" << 1 << 0;
+    }
+    void newVideoWhileTheOtherFloats() {
+        QFETCH(int, floating);
+        QFETCH(QString, script);
+        RootController root{nullptr};
+        int resets[2] = {0, 0};
+        // As a player page does: a new video dismisses the floating window.
+        auto playerHooks = [&](int source) {
+            return RootController::SectionHooks{
+                .init = [&root](const QVariant& args) {
+                    if (args.isValid() && root.pipMode()) root.dismissPictureInPicture();
+                },
+                .reset = [&resets, source] { ++resets[source]; },
+                .isPlaying = [] { return true; }};
+        };
+        root.setSectionHooks(P::VideoPlayer, playerHooks(PipSource::VideoPlayer));
+        root.setSectionHooks(P::ShortPlayer, playerHooks(PipSource::ShortPlayer));
+        root.onInit();
+        run(root, floating == PipSource::VideoPlayer ? QStringLiteral("short:d,video:a") : QStringLiteral("short:d"));
+        root.startPictureInPicture(floating);
+        QVERIFY(root.pipMode());
+        resets[0] = resets[1] = 0; // the drama was left normally on the way
+        run(root, script);
+        QVERIFY(!root.pipMode());
+        QTEST(resets[PipSource::VideoPlayer], "videoResets");
+        QTEST(resets[PipSource::ShortPlayer], "shortResets");
     }
 
     void focusHandOver_data() {

@@ -4,6 +4,7 @@
 #include "common/services/fullscreen_service.h"
 #include "common/services/sensor_event_service.h"
 #include "crash_guard.h"
+#include "engine/playback_arbiter.h"
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/root/root_controller.h"
@@ -194,6 +195,7 @@ QCoro::Task<> AdPlayerCoreMixin::playVideoAd(PlayAd ad, PlayAdType type) {
         endAdAfterFailure(ad, player ? QStringLiteral("广告播放地址为空") : QStringLiteral("no ad player"));
         co_return;
     }
+    PlaybackArbiter::instance().setPlaysFor(player, mainPlayer()); // it may play beside its own video only
     const auto stillShowing = [self, ad] { return self && self->m_isAdPlaying && self->m_currentAd == ad; };
     if (!ads->isPlayAdVodUrlPreloaded(type, url)) {
         const bool opened = co_await player->open(url, false);

@@ -103,15 +103,16 @@ void RootController::selectDiscover() { show(RootPageIndex::Discover, {}, false)
 void RootController::selectCategory() { show(RootPageIndex::Category, {}, false); }
 
 void RootController::selectVideoPlayer(const QVariant& args) {
-    // Ads on entering the player page only when coming from elsewhere.
-    const bool alreadyThere = m_position >= 0 && m_history[m_position].pageIndex == RootPageIndex::VideoPlayer;
+    // Ads on entering the player page only when coming from elsewhere, back and forward
+    // included: the section shown decides, not the history entry (already moved by then).
+    const bool alreadyThere = m_pageIndex == RootPageIndex::VideoPlayer;
     show(RootPageIndex::VideoPlayer, args);
     if (!alreadyThere && hooks(RootPageIndex::VideoPlayer).scheduleAdsOnEnter)
         hooks(RootPageIndex::VideoPlayer).scheduleAdsOnEnter();
 }
 
 void RootController::selectShortPlayer(const QVariant& args) {
-    const bool alreadyThere = m_position >= 0 && m_history[m_position].pageIndex == RootPageIndex::ShortPlayer;
+    const bool alreadyThere = m_pageIndex == RootPageIndex::ShortPlayer;
     show(RootPageIndex::ShortPlayer, args);
     if (!alreadyThere && hooks(RootPageIndex::ShortPlayer).scheduleAdsOnEnter)
         hooks(RootPageIndex::ShortPlayer).scheduleAdsOnEnter();
@@ -282,7 +283,13 @@ void RootController::restoreFromPictureInPicture() {
 
 void RootController::dismissPictureInPicture() {
     if (!m_pipMode) return;
+    const std::optional<PipSource> source = m_pipSource;
     setPip(false, std::nullopt);
+    // A video opened on the same page replaces the floating one there. Opened on the other
+    // player page, the floating video would go on unseen: it stops as when closed.
+    if (!source) return;
+    const RootPageIndex section = sectionOf(*source);
+    if (m_pageIndex != section && hooks(section).reset) hooks(section).reset();
 }
 
 void RootController::updatePipPosition(QPointF offset) {

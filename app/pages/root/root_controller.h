@@ -103,6 +103,8 @@ public:
     Q_INVOKABLE void startPictureInPicture(int source);
     Q_INVOKABLE void closePictureInPicture();
     Q_INVOKABLE void restoreFromPictureInPicture();
+    // A player page starts a new video: the floating window goes; its video is stopped unless
+    // its own page shows (then the new video replaces it there).
     Q_INVOKABLE void dismissPictureInPicture();
     Q_INVOKABLE void updatePipPosition(QPointF offset);
     // The window's offsets from the page's bottom-right corner, kept inside a page of this size.
