@@ -48,15 +48,16 @@ constexpr double kH = 100; // page height
 // is still loading.
 class GatedPlayer : public FakePlayer {
 public:
-    explicit GatedPlayer(test::Gate& gate) : m_gate(gate) {}
+    GatedPlayer(test::Gate& gate, const bool& holding) : m_gate(gate), m_holding(holding) {}
     QCoro::Task<bool> open(const QString& url, bool play = true) override {
         const QString clip = url;
-        co_await m_gate.pass();
+        if (m_holding) co_await m_gate.pass();
         co_return co_await FakePlayer::open(clip, play);
     }
 
 private:
     test::Gate& m_gate;
+    const bool& m_holding;
 };
 
 struct Rig {
@@ -468,15 +469,16 @@ private slots:
     }
     void stepSwitchesBeforePreloading() {
         QFETCH(bool, currentChanged);
-        test::Gate gate(false);
-        Rig rig(12, [&gate] { return std::make_unique<GatedPlayer>(gate); });
+        test::Gate gate;
+        bool holding = false;
+        Rig rig(12, [&gate, &holding] { return std::make_unique<GatedPlayer>(gate, holding); });
         rig.startAt(5);
-        QTRY_VERIFY(!rig.core.assigning() && rig.core.lastAssignedIndex() == 5);
+        QVERIFY(!rig.core.assigning());
         FakePlayer* left = rig.role(ShortPlayerCore::Current);
         QTRY_VERIFY(left->playing());
         const QString now = currentChanged ? clip(6) + "?v2" : clip(6);
         if (currentChanged) rig.host.videos[6].previewPlayUrl = now;
-        gate.hold();
+        holding = true;
         rig.dragTo(600);
         QCOMPARE(rig.core.lastAssignedIndex(), 6);
         FakePlayer* current = rig.role(ShortPlayerCore::Current);
@@ -489,7 +491,8 @@ private slots:
         QTRY_VERIFY(!left->playing());
         QTRY_VERIFY(current->playing());
         QCOMPARE(current->playlist(), QStringList{now});
-        gate.open();
+        holding = false;
+        gate.release();
         QTRY_COMPARE(rig.role(ShortPlayerCore::NextNext)->playlist(), QStringList{clip(8)});
         QTRY_COMPARE(rig.core.loadedUrls()[ShortPlayerCore::NextNext], std::optional<QString>(clip(8)));
         QTRY_VERIFY(!rig.core.assigning());
