@@ -225,29 +225,40 @@ private Q_SLOTS:
         QCOMPARE(selected, 104);
     }
 
-    // Each pointer entry makes the box's own player, each exit disposes of it: none is left
-    // after many passes, and never more than one lives at a time.
-    void previewPlayersComeAndGo() {
+    // The page keeps one preview player: a sweep over the posters makes one engine (each made
+    // and destroyed on the GUI thread held it), each entry opens its own clip in it, each exit
+    // stops it; leaving the section lets it go.
+    void previewSweepUsesOnePlayer() {
         RankService service;
         PlayerLog players;
         RankController controller(nullptr, players.factory());
         controller.setRequest(service.request());
         controller.onInit();
         test::await(controller.init(103));
-        int most = 0;
         for (int i = 0; i < 50; ++i) {
             controller.enterPreview(i % 6);
-            most = std::max(most, players.alive());
             QCOMPARE(controller.previewIndex(), i % 6);
-            if (i % 5 != 4) controller.leavePreview(i % 6); // some boxes are entered before the last is left
-            QCoreApplication::processEvents();
+            QCOMPARE(players.made.size(), 1);
+            test::FakePlayer* player = players.made.value(0);
+            QVERIFY(player);
+            QTRY_COMPARE(player->opens.size(), i + 1);
+            QCOMPARE(player->opens.last().url, QStringLiteral("https://media/clip%1.mp4").arg(i % 6 + 1));
+            QTRY_VERIFY(player->playing());
+            if (i % 5 != 4) { // some boxes are entered before the last is left
+                controller.leavePreview(i % 6);
+                QTRY_VERIFY(!player->playing());
+            }
         }
         controller.leavePreview(controller.previewIndex());
-        QCoreApplication::processEvents();
-        QCOMPARE(players.made.size(), 50);
-        QCOMPARE(most, 1);
-        QCOMPARE(players.alive(), 0);
         QCOMPARE(controller.previewIndex(), -1);
+        QTRY_VERIFY(!players.made.value(0)->playing());
+        QVERIFY(!controller.previewShowing());
+        QCOMPARE(players.made.size(), 1);
+        QCOMPARE(players.alive(), 1);
+        controller.reset();
+        QCOMPARE(players.alive(), 0);
+        controller.enterPreview(0); // the section came back: a player again
+        QCOMPARE(players.made.size(), 2);
     }
 
     void previewPlaysTheClipAndStopsWithTheSection() {

@@ -2,6 +2,7 @@
 // clip per step, the ends of the list, the prefetch, completion and the animated jumps.
 #include "pages/short_player_core/short_player_core.h"
 #include "player/fake_player.h"
+#include "support/held_answers.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -43,10 +44,30 @@ public:
 
 constexpr double kH = 100; // page height
 
+// A fake engine whose opens wait at a gate: the test looks at the players while a neighbour
+// is still loading.
+class GatedPlayer : public FakePlayer {
+public:
+    GatedPlayer(test::Gate& gate, const bool& holding) : m_gate(gate), m_holding(holding) {}
+    QCoro::Task<bool> open(const QString& url, bool play = true) override {
+        const QString clip = url;
+        if (m_holding) co_await m_gate.pass();
+        co_return co_await FakePlayer::open(clip, play);
+    }
+
+private:
+    test::Gate& m_gate;
+    const bool& m_holding;
+};
+
 struct Rig {
-    explicit Rig(int count)
+    explicit Rig(int count, ShortPlayerCore::PlayerFactory factory = {})
         : host(count)
-        , core(host, [] { return std::make_unique<FakePlayer>(); }) {
+        , core(host, [this, factory = std::move(factory)]() -> std::unique_ptr<Player> {
+            ++made;
+            if (factory) return factory();
+            return std::make_unique<FakePlayer>();
+        }) {
         // The players swap right away instead of after the view's next frame.
         core.setFrameScheduler([](QObject*, std::function<void()> step) { step(); });
         core.initShortVideoPlayer();
@@ -89,6 +110,7 @@ struct Rig {
         return p->playlist().value(0);
     }
 
+    int made = 0; // players the core asked for
     FakeHost host;
     ShortPlayerCore core;
 };
@@ -368,6 +390,148 @@ private slots:
         // Suspended: dragging assigns nothing until the page is entered again.
         rig.dragTo(100, false);
         QCOMPARE(rig.core.lastAssignedIndex(), -1);
+    }
+
+    // Five engines cost memory and threads: none exists until a clip is assigned (here the
+    // page has its height before its list), and the view asking for an output makes none.
+    void playersComeWithTheFirstClip() {
+        Rig rig(0);
+        QCOMPARE(rig.made, 0);
+        QVERIFY(!rig.core.playersMade());
+        QCOMPARE(rig.core.outputOfPlayer(0), nullptr);
+        QSignalSpy made(&rig.core, &ShortPlayerCore::playersMadeChanged);
+        for (int i = 0; i < 6; ++i) rig.host.add(i);
+        rig.core.itemsChanged();
+        QCOMPARE(rig.made, 0);
+        rig.startAt(0);
+        QCOMPARE(rig.made, 5);
+        QCOMPARE(made.size(), 1);
+        // Players made after the core was initialised report their completion too.
+        rig.role(ShortPlayerCore::Current)->reportCompleted(true);
+        QTRY_COMPARE(rig.core.currentIndex(), 1);
+        QTRY_VERIFY(!rig.core.jumping());
+        QCOMPARE(rig.made, 5);
+    }
+
+    // A resize (maximise, restore) during the jump's animation ends the jump on its clip, at
+    // the new height; buttons, wheel and auto-advance work again.
+    void resizeDuringAJumpEndsIt_data() {
+        QTest::addColumn<double>("height");
+        QTest::newRow("maximised") << 260.0;
+        QTest::newRow("restored smaller") << 60.0;
+    }
+    void resizeDuringAJumpEndsIt() {
+        QFETCH(double, height);
+        Rig rig(12);
+        rig.startAt(5);
+        QVERIFY(rig.core.tryPlayNext());
+        QVERIFY(rig.core.jumping());
+        QVERIFY(rig.core.scroll()->animating());
+        rig.core.scroll()->setViewportHeight(height);
+        QTRY_VERIFY(!rig.core.jumping());
+        QCOMPARE(rig.core.currentIndex(), 6);
+        QCOMPARE(rig.core.lastAssignedIndex(), 6);
+        QCOMPARE(rig.core.scroll()->offset(), 6 * height);
+        QCOMPARE(rig.currentUrl(), clip(6));
+        QVERIFY(rig.core.tryPlayNext());
+        QTRY_COMPARE(rig.core.lastAssignedIndex(), 7);
+        QTRY_VERIFY(!rig.core.jumping());
+        QCOMPARE(rig.core.scroll()->offset(), 7 * height);
+    }
+
+    // At rest, a resize keeps the clip: the old offset is never read against the new height.
+    void resizeKeepsTheClip_data() {
+        QTest::addColumn<double>("height");
+        QTest::newRow("smaller") << 50.0;
+        QTest::newRow("larger") << 180.0;
+    }
+    void resizeKeepsTheClip() {
+        QFETCH(double, height);
+        Rig rig(12);
+        rig.startAt(6);
+        const QList<int> before = rig.openCounts();
+        rig.core.scroll()->setViewportHeight(height);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.core.currentIndex(), 6);
+        QCOMPARE(rig.core.lastAssignedIndex(), 6);
+        QCOMPARE(rig.opensSince(before), QStringList());
+        QCOMPARE(rig.core.scroll()->offset(), 6 * height);
+        QVERIFY(!rig.core.backward());
+    }
+
+    // After a step the clip left behind falls silent and the new one plays before the
+    // neighbours load. When the list changed under the new clip, it is opened playing and
+    // stays playing.
+    void stepSwitchesBeforePreloading_data() {
+        QTest::addColumn<bool>("currentChanged");
+        QTest::newRow("current came preloaded") << false;
+        QTest::newRow("current reopened") << true;
+    }
+    void stepSwitchesBeforePreloading() {
+        QFETCH(bool, currentChanged);
+        test::Gate gate;
+        bool holding = false;
+        Rig rig(12, [&gate, &holding] { return std::make_unique<GatedPlayer>(gate, holding); });
+        rig.startAt(5);
+        QVERIFY(!rig.core.assigning());
+        FakePlayer* left = rig.role(ShortPlayerCore::Current);
+        QTRY_VERIFY(left->playing());
+        const QString now = currentChanged ? clip(6) + "?v2" : clip(6);
+        if (currentChanged) rig.host.videos[6].previewPlayUrl = now;
+        holding = true;
+        rig.dragTo(600);
+        QCOMPARE(rig.core.lastAssignedIndex(), 6);
+        FakePlayer* current = rig.role(ShortPlayerCore::Current);
+        if (currentChanged) {
+            QTRY_COMPARE(gate.waiting(), 1); // the new clip itself
+            QTRY_VERIFY(!left->playing());
+            QVERIFY(gate.releaseOne());
+        }
+        QTRY_COMPARE(gate.waiting(), 1); // clip 8, the one new to the window
+        QTRY_VERIFY(!left->playing());
+        QTRY_VERIFY(current->playing());
+        QCOMPARE(current->playlist(), QStringList{now});
+        holding = false;
+        gate.release();
+        QTRY_COMPARE(rig.role(ShortPlayerCore::NextNext)->playlist(), QStringList{clip(8)});
+        QTRY_COMPARE(rig.core.loadedUrls()[ShortPlayerCore::NextNext], std::optional<QString>(clip(8)));
+        QTRY_VERIFY(!rig.core.assigning());
+        QCoreApplication::processEvents();
+        QVERIFY(current->playing());
+        QVERIFY(!left->playing());
+        for (auto r : {ShortPlayerCore::PrevPrev, ShortPlayerCore::Next, ShortPlayerCore::NextNext})
+            QVERIFY2(!rig.role(r)->playing(), qPrintable(QString::number(r)));
+    }
+
+    // A clip without an address clears the player of its role: the recycled player must not
+    // bring back the clip it held five positions earlier under the new title.
+    void clipWithoutAddressClearsItsPlayer_data() {
+        QTest::addColumn<std::optional<QString>>("address");
+        QTest::newRow("none") << std::optional<QString>();
+        QTest::newRow("empty") << std::optional<QString>(QString());
+    }
+    void clipWithoutAddressClearsItsPlayer() {
+        QFETCH(std::optional<QString>, address);
+        Rig rig(12);
+        rig.host.videos[7].previewPlayUrl = address;
+        rig.startAt(2);
+        for (int i = 3; i <= 7; ++i) {
+            rig.dragTo(i * kH);
+            QTRY_COMPARE(rig.core.lastAssignedIndex(), i);
+        }
+        FakePlayer* current = rig.role(ShortPlayerCore::Current);
+        QTRY_VERIFY(current->playlist().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!current->playing());
+        for (int i = 0; i < 5; ++i) QVERIFY2(!rig.fake(i)->playing(), qPrintable(QString::number(i)));
+        rig.dragTo(8 * kH);
+        QTRY_COMPARE(rig.currentUrl(), clip(8));
+        QTRY_VERIFY(rig.role(ShortPlayerCore::Current)->playing());
+        // Going back onto it finds the cleared player again, not an old clip.
+        rig.dragTo(7 * kH);
+        QTRY_COMPARE(rig.core.lastAssignedIndex(), 7);
+        QTRY_VERIFY(rig.role(ShortPlayerCore::Current)->playlist().isEmpty());
+        QVERIFY(!rig.role(ShortPlayerCore::Current)->playing());
     }
 };
 

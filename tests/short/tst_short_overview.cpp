@@ -7,6 +7,7 @@
 #include "pages/short_player/short_player_controller.h"
 #include "pages/short_vod_overview/short_vod_overview_controller.h"
 #include "player/fake_player.h"
+#include "support/held_answers.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -29,13 +30,18 @@ struct FakeService {
     int code = 200;
     QList<int> pages;
     QList<std::optional<int>> types;
+    // When set, every answer waits for the test to let it through.
+    test::Gate* gate = nullptr;
+    // Pages whose next answer fails.
+    QList<int> failOnce;
 
     ShortVodOverviewController::Request request() {
         return [this](std::optional<int> type, int pageSize, int page) -> QCoro::Task<ApiResult> {
             pages << page;
             types << type;
+            if (gate) co_await gate->pass();
             ApiResult r;
-            r.code = code;
+            r.code = failOnce.removeOne(page) ? 500 : code;
             QJsonArray list;
             for (int i = (page - 1) * pageSize; i < clips && i < page * pageSize; ++i) {
                 list.append(QJsonObject{{QStringLiteral("vod_id"), QString::number(500 + i)},
@@ -56,7 +62,11 @@ MicroChannel channel(int type, std::optional<QString> button = std::nullopt) {
 }
 
 struct Overview {
-    Overview() : controller(nullptr, [] { return std::make_unique<FakePlayer>(); }) {
+    Overview()
+        : controller(nullptr, [this] {
+            ++playersMade;
+            return std::make_unique<FakePlayer>();
+        }) {
         controller.setRequest(service.request());
         controller.setToast([this](const QString& key) { toasts << key; });
         controller.setOpenDrama([this](QVariantMap args) { opened << args; });
@@ -70,6 +80,13 @@ struct Overview {
         QTRY_VERIFY(!controller.core()->jumping());
     }
 
+    QStringList vodIds() const {
+        QStringList ids;
+        for (const MicroVideo& v : controller.shortVideos()) ids << v.vodId;
+        return ids;
+    }
+
+    int playersMade = 0;
     FakeService service;
     QStringList toasts;
     QList<QVariantMap> opened;
@@ -229,6 +246,61 @@ private slots:
         for (int i = 0; i < 5; ++i) QVERIFY(!o.controller.core()->player(i)->playing());
         QCOMPARE(o.controller.microType(), std::optional<int>());
         QVERIFY(!o.controller.hasCurrent());
+    }
+
+    // The overview is made with the root page; its five engines come with the first clip that
+    // plays, and a channel with no clip makes none.
+    void enginesComeWithTheFirstClip() {
+        Overview o;
+        QCOMPARE(o.playersMade, 0);
+        QCOMPARE(o.controller.core()->outputOfPlayer(0), nullptr);
+        o.service.code = 500;
+        test::await(o.controller.init(channel(1)));
+        QCOMPARE(o.playersMade, 0);
+        o.service.code = 200;
+        test::await(o.controller.init(channel(1)));
+        QTRY_VERIFY(o.controller.core()->playerCurrent()->playing());
+        QCOMPARE(o.playersMade, 5);
+        o.controller.reset();
+        test::await(o.controller.init(channel(2)));
+        QCOMPARE(o.playersMade, 5);
+    }
+
+    // A page that fails is asked for again by the next step near the end, never skipped: the
+    // channel's clips all come, in order. The viewer swipes while the page is in flight.
+    void failedPageIsAskedForAgain() {
+        Overview o;
+        test::Gate gate;
+        o.service.gate = &gate;
+        o.service.failOnce = {2};
+        QCoro::Task<> opening = o.controller.init(channel(3));
+        QTRY_COMPARE(gate.waiting(), 1);
+        gate.releaseOne(); // page 1
+        QTRY_COMPARE(o.service.pages, (QList<int>{1, 2}));
+        test::await(std::move(opening));
+        QCOMPARE(o.controller.core()->currentIndex(), 0);
+        o.next(); // while page 2 is on its way: not asked for twice
+        QCOMPARE(o.controller.core()->currentIndex(), 1);
+        QCOMPARE(o.service.pages, (QList<int>{1, 2}));
+        gate.release(); // page 2 fails
+        QTRY_VERIFY(!o.controller.isLoadingMore());
+        QCOMPARE(o.vodIds(), (QStringList{"500", "501"}));
+        QVERIFY(!o.controller.noMoreData());
+
+        gate.open();
+        test::await(o.controller.playPreviousOrTell());
+        QTRY_VERIFY(!o.controller.core()->jumping());
+        QCOMPARE(o.controller.core()->currentIndex(), 0);
+        QTRY_COMPARE(o.controller.itemCount(), 4);
+        QCOMPARE(o.service.pages, (QList<int>{1, 2, 2}));
+        for (int i = 0; i < 6; ++i) {
+            o.next();
+            QTRY_VERIFY(!o.controller.isLoadingMore());
+        }
+        QCOMPARE(o.controller.core()->currentIndex(), 6);
+        QCOMPARE(o.vodIds(), (QStringList{"500", "501", "502", "503", "504", "505", "506"}));
+        QCOMPARE(o.service.pages, (QList<int>{1, 2, 2, 3, 4}));
+        QVERIFY(o.controller.noMoreData());
     }
 
     // The full drama's page floats as the short player's window, and its reset waits while it does.

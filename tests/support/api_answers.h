@@ -20,6 +20,9 @@ inline ApiResult answer(int code, const QJsonValue& data = QJsonValue::Null, con
 // One turn of the event loop in the service: callers see a request in flight.
 inline QCoro::Task<> later() {
     QTimer t;
+    // Once: a repeating timer that fires twice before QCoro's queued resume runs resumes the
+    // caller a second time, after its frame is gone.
+    t.setSingleShot(true);
     t.start(1);
     co_await t;
 }

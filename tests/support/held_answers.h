@@ -29,7 +29,7 @@ public:
             co_await later();
             co_return;
         }
-        co_await Wait{m_state};
+        co_await Wait{m_state.get()};
     }
     // An answer that arrives when the gate lets it.
     template <class T> QCoro::Task<T> answer(T value) {
@@ -66,8 +66,10 @@ private:
         bool held = true;
         std::deque<std::coroutine_handle<>> waiting;
     };
+    // Trivially destructible: GCC 12 destroyed a non-trivial awaiter temporary (a shared_ptr
+    // copy) twice on resumption. The state outlives every wait (the gate clears its handles).
     struct Wait {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) { state->waiting.push_back(h); }
         void await_resume() const noexcept {}

@@ -315,6 +315,34 @@ private Q_SLOTS:
         QCOMPARE(owner.fetches, 1);
     }
 
+    // A failed page leaves the counter on the last page delivered: the next load asks for the
+    // same page again and its items follow without a gap. A failed first page empties the list.
+    void failedPageIsAskedForAgain() {
+        OnePage owner;
+        owner.initRefresh(2);
+        owner.endLoad({QStringLiteral("a"), QStringLiteral("b")});
+        QCoro::Task<> failing = owner.onLoadMore();
+        QCOMPARE(owner.page(), 2);
+        owner.failLoad();
+        test::await(std::move(failing));
+        QCOMPARE(owner.page(), 1);
+        QVERIFY(!owner.isBusy());
+        QCOMPARE(owner.items(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCoro::Task<> again = owner.onLoadMore();
+        QCOMPARE(owner.page(), 2);
+        owner.endLoad({QStringLiteral("c"), QStringLiteral("d")});
+        test::await(std::move(again));
+        QCOMPARE(owner.page(), 2);
+        QCOMPARE(owner.items(),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+
+        QCoro::Task<> refresh = owner.onRefresh();
+        owner.failLoad();
+        test::await(std::move(refresh));
+        QCOMPARE(owner.page(), 1);
+        QVERIFY(owner.items().isEmpty());
+    }
+
     void unmanagedFooterIsLeftAlone() {
         OnePage owner;
         owner.initRefresh(20, false);

@@ -21,7 +21,7 @@ public:
 
 // Page counting and list replacement/appending for a controller whose list grows page by page.
 // The owner implements fetchData(): read page()/pageSize(), request, and end in exactly one
-// endLoad (an empty list when the request failed) so that waiting callers are released.
+// endLoad, or failLoad when the request failed, so that waiting callers are released.
 template <class Item> class RefreshableMixin {
 public:
     virtual ~RefreshableMixin() = default;
@@ -43,19 +43,11 @@ public:
         co_await startAndWait();
     }
 
-    void endLoad(const QList<Item>& list) {
-        if (m_page == 1) m_items.clear();
-        m_items.append(list);
-        onItemsChanged();
-        ++m_delivery.count;
-        m_busy = false;
-        if (m_manageFooter) setFooter(list.size() < m_pageSize ? FooterState::NoMoreData : FooterState::Loaded);
-        else onFooterChanged();
-        // Every caller still waiting is released, once: a refresh that overtook a load must not
-        // leave the load waiting for ever.
-        const QList<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
-        for (std::coroutine_handle<> handle : waiting) handle.resume();
-    }
+    void endLoad(const QList<Item>& list) { deliver(list, false); }
+
+    // The page asked for did not come: nothing is added, and the counter goes back to the last
+    // page delivered, so that the next load asks for the same page again instead of skipping it.
+    void failLoad() { deliver({}, true); }
 
     int page() const { return m_page; }
     int pageSize() const { return m_pageSize; }
@@ -75,6 +67,22 @@ protected:
     QObject* mixinContext() { return &m_delivery; }
 
 private:
+    void deliver(const QList<Item>& list, bool failed) {
+        // A failed first page still empties the list: what it showed belongs to the list before.
+        if (m_page == 1) m_items.clear();
+        else if (failed) --m_page;
+        m_items.append(list);
+        onItemsChanged();
+        ++m_delivery.count;
+        m_busy = false;
+        if (m_manageFooter) setFooter(list.size() < m_pageSize ? FooterState::NoMoreData : FooterState::Loaded);
+        else onFooterChanged();
+        // Every caller still waiting is released, once: a refresh that overtook a load must not
+        // leave the load waiting for ever.
+        const QList<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> handle : waiting) handle.resume();
+    }
+
     // Resumed directly by endLoad. (A queued signal wait would be resumed a second time, after
     // its frame is gone, when two pages arrive within one turn of the event loop.)
     struct Delivery {

@@ -31,6 +31,13 @@ public:
         QTimer::singleShot(0, this->mixinContext(), [this] { loadMoreCheck(); });
     }
 
+    // A failed page ends the scroll loading (a retry on every scroll event would hammer a
+    // failing service); the page counter stays on the last page delivered.
+    void failLoadWithScrollCheck() {
+        m_reachedEnd = true;
+        this->failLoad();
+    }
+
     // From the list view on every scroll or content-size change.
     void onScrollChanged(double offset, double maxExtent) {
         if (!m_listening) return;

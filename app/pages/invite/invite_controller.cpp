@@ -204,13 +204,13 @@ QCoro::Task<> InviteController::load() {
     QCoro::Task<ApiResult> request = effects.fetchRecords(page(), pageSize());
     const ApiResult result = co_await std::move(request);
     if (!self) co_return;
-    QList<InviteRecord> list;
-    if (result.ok()) {
-        const InviteRecordPagination records = InviteRecordPagination::fromJson(result.dataJson());
-        m_total = records.total;
-        list = records.list;
+    if (!result.ok()) {
+        failLoadWithScrollCheck(); // the page counter stays on the last page delivered
+        co_return;
     }
-    endLoadWithScrollCheck(list);
+    const InviteRecordPagination records = InviteRecordPagination::fromJson(result.dataJson());
+    m_total = records.total;
+    endLoadWithScrollCheck(records.list);
 }
 
 QString InviteController::rewardText(const InviteRecord& r) {

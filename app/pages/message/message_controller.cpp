@@ -68,6 +68,10 @@ QCoro::Task<> MessageController::load() {
     QCoro::Task<ApiResult> request = effects.fetch(requested);
     const ApiResult result = co_await std::move(request);
     if (!self) co_return;
+    if (!result.ok()) {
+        failLoad(); // the same page again next time
+        co_return;
+    }
     QList<Message> list;
     if (result.ok()) {
         for (const QJsonValue& v : result.dataJson().value(QStringLiteral("list")).toArray()) {

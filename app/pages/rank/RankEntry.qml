@@ -17,6 +17,7 @@ Item {
     required property bool hasPreview
     objectName: "rankEntry" + index
     readonly property bool previewing: RankController.previewIndex === index && RankController.previewOutput !== null
+    readonly property bool previewShown: previewing && RankController.previewShowing
 
     Text {
         id: place
@@ -43,13 +44,13 @@ Item {
         NetImageCached {
             anchors.fill: parent
             url: entry.picture
-            visible: !(entry.previewing && previewVideo.hasFrame)
+            visible: !entry.previewShown
         }
         // The clip covers the box: a landscape video cropped to its centre.
         VideoView {
             id: previewVideo
             objectName: "rankPreviewVideo"
-            visible: entry.previewing && hasFrame
+            visible: entry.previewShown
             height: parent.height
             width: height * 16 / 9
             anchors.centerIn: parent

@@ -4,6 +4,7 @@
 #include "common/models/vod_json.h"
 #include "crash_guard.h"
 #include "engine/engine.h"
+#include "engine/video_output.h"
 #include "pages/root/root_controller.h"
 
 #include <QLoggingCategory>
@@ -52,7 +53,7 @@ void RankController::onInit() { setupScrollLoadMore(); }
 
 void RankController::onClose() {
     teardownScrollLoadMore();
-    stopPreview();
+    disposePreview();
 }
 
 QCoro::Task<> RankController::init(std::optional<int> id) {
@@ -99,7 +100,7 @@ QCoro::Task<> RankController::load(int page, int cateId, quint64 generation) {
     }
     if (!result.ok()) {
         qCDebug(lcRank) << "ranking page failed:" << result.code << result.msg;
-        endLoadWithScrollCheck({});
+        failLoadWithScrollCheck();
         co_return;
     }
     const RankPagination pagination = RankPagination::fromJson(result.dataJson());
@@ -112,7 +113,8 @@ QCoro::Task<> RankController::load(int page, int cateId, quint64 generation) {
 
 void RankController::reset() {
     resetScrollLoadMore();
-    stopPreview();
+    // The section was left: its idle engine is not kept for a page that may not come back.
+    disposePreview();
     m_cateId = 0;
     ++m_generation;
     m_name.clear();
@@ -140,14 +142,35 @@ void RankController::enterPreview(int index) {
     if (index < 0 || index >= itemCount()) return;
     const std::optional<QString> url = items().at(index).previewUrl;
     if (!url) return; // no clip: the picture stays
-    // One preview at a time: another box's player goes first.
-    stopPreview();
-    m_preview = m_previewPlayers();
+    // One preview at a time, in the page's one player: made at the first hover and kept, since
+    // making and destroying an engine per hover held the GUI thread each time.
+    if (!m_preview) {
+        m_preview = m_previewPlayers();
+        if (VideoOutput* output = m_preview->videoOutput())
+            connect(output, &VideoOutput::frameReady, this, &RankController::onPreviewFrame);
+    }
     m_previewIndex = index;
+    m_previewShowing = false;
+    m_previewFramesBefore.reset();
+    const quint64 serial = ++m_previewSerial;
     Q_EMIT previewChanged();
-    CrashGuard::spawn([player = QPointer<Player>(m_preview.get()), clip = *url]() -> QCoro::Task<> {
-        if (player) co_await player->open(clip, true);
+    CrashGuard::spawn([self = QPointer(this), player = QPointer<Player>(m_preview.get()), clip = *url,
+                       serial]() -> QCoro::Task<> {
+        if (!player) co_return;
+        co_await player->open(clip, true);
+        // Frames drawn from here on are this clip's, not the box before's.
+        if (!self || !player || serial != self->m_previewSerial) co_return;
+        const VideoOutput* output = player->videoOutput();
+        self->m_previewFramesBefore = output ? output->frameNumber() : 0;
     });
+}
+
+void RankController::onPreviewFrame() {
+    if (m_previewShowing || m_previewIndex < 0 || !m_previewFramesBefore || !m_preview) return;
+    const VideoOutput* output = m_preview->videoOutput();
+    if (!output || output->frameNumber() <= *m_previewFramesBefore) return;
+    m_previewShowing = true;
+    Q_EMIT previewChanged();
 }
 
 void RankController::leavePreview(int index) {
@@ -155,12 +178,19 @@ void RankController::leavePreview(int index) {
 }
 
 void RankController::stopPreview() {
-    if (!m_preview && m_previewIndex < 0) return;
-    // The view lets go of the output before the player and its output go.
-    std::unique_ptr<Player> player = std::move(m_preview);
+    if (m_previewIndex < 0) return;
+    ++m_previewSerial;
     m_previewIndex = -1;
+    m_previewShowing = false;
+    m_previewFramesBefore.reset();
     Q_EMIT previewChanged();
-    if (player) player->stop();
+    if (m_preview) m_preview->stop();
+}
+
+void RankController::disposePreview() {
+    stopPreview();
+    // The view let go of the output (previewChanged above) before the player and its output go.
+    m_preview.reset();
 }
 
 VideoOutput* RankController::previewOutput() const { return m_preview ? m_preview->videoOutput() : nullptr; }
@@ -244,7 +274,7 @@ QCoro::Task<> SubRankList::load(int page, int cateId) {
         }
     }
     if (!pagination) {
-        endLoadWithScrollCheck({});
+        failLoadWithScrollCheck();
         co_return;
     }
     m_total = pagination->total;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace velmoro {
@@ -41,7 +42,7 @@ public:
 };
 
 // One ranking, loaded six entries at a time as the list scrolls; the sub-ranking panel's state;
-// and the one hover preview playing in an engine player of its own.
+// and the one hover preview, played by the page's one preview player.
 class RankController : public QObject, public Registered<RankController>, public ScrollLoadMoreMixin<RankItem> {
     Q_OBJECT
     QML_ELEMENT
@@ -58,6 +59,9 @@ class RankController : public QObject, public Registered<RankController>, public
     // The entry whose preview plays, -1 for none, and the output it draws into.
     Q_PROPERTY(int previewIndex READ previewIndex NOTIFY previewChanged)
     Q_PROPERTY(velmoro::VideoOutput* previewOutput READ previewOutput NOTIFY previewChanged)
+    // The preview has drawn a frame of its own clip: until then the box shows its picture (the
+    // page's one player still holds the last frame of the box before).
+    Q_PROPERTY(bool previewShowing READ previewShowing NOTIFY previewChanged)
 public:
     static constexpr int kPageSize = 6;
     using PlayerFactory = std::function<std::unique_ptr<Player>()>;
@@ -106,6 +110,7 @@ public:
     GadgetListModel<RankRowView>* itemsModel() { return &m_rows; }
     int previewIndex() const { return m_previewIndex; }
     Player* previewPlayer() const { return m_preview.get(); }
+    bool previewShowing() const { return m_previewShowing; }
     VideoOutput* previewOutput() const;
 
     static RankRowView rowOf(const RankItem& item);
@@ -129,6 +134,8 @@ private:
     void setLoading(bool loading);
     void setOverlay(bool shown);
     void stopPreview();
+    void disposePreview();
+    void onPreviewFrame();
 
     std::function<QCoro::Task<ApiResult>(int, int, int)> m_request;
     std::function<QCoro::Task<ApiResult>(int, int, int)> m_subRankRequest;
@@ -145,6 +152,11 @@ private:
     GadgetListModel<RankRowView> m_rows;
     std::unique_ptr<Player> m_preview;
     int m_previewIndex = -1;
+    bool m_previewShowing = false;
+    // Frames the output had drawn when the clip shown was loaded; none while it loads.
+    std::optional<quint64> m_previewFramesBefore;
+    // Counts hovers: an open that completes after the pointer moved on is not this box's.
+    quint64 m_previewSerial = 0;
 };
 
 // A related ranking's button.

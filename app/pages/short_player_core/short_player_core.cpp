@@ -28,30 +28,41 @@ ShortPlayerCore::~ShortPlayerCore() = default;
 const ShortPlayerCore::Players& ShortPlayerCore::players() const {
     if (!m_playersMade) {
         m_playersMade = true;
+        auto* self = const_cast<ShortPlayerCore*>(this);
         for (auto& player : m_players) {
             player = m_factory();
             QQmlEngine::setObjectOwnership(player.get(), QQmlEngine::CppOwnership);
+            if (m_initialised && !m_disposed) self->subscribe(player.get());
         }
+        Q_EMIT self->playersMadeChanged();
     }
     return m_players;
+}
+
+void ShortPlayerCore::subscribe(Player* p) {
+    m_subscriptions << connect(p, &Player::completedChanged, this, [this, p](bool completed) {
+        if (completed) onCompleted(p);
+    });
+    m_subscriptions << connect(p, &Player::positionChanged, this, [this, p](qint64 position) {
+        const qint64 duration = p->duration();
+        if (duration > 0 && position / 1000 >= duration / 1000) onCompleted(p);
+    });
 }
 
 // ---- lifecycle ----
 
 void ShortPlayerCore::initShortVideoPlayer() {
-    if (m_scrollListener) return;
+    if (m_initialised || m_disposed) return;
+    m_initialised = true;
     m_scrollListener = connect(m_scroll, &ShortScrollModel::offsetChanged, this, &ShortPlayerCore::onScroll);
-    m_subscriptions << connect(m_scroll, &ShortScrollModel::viewportHeightChanged, this, &ShortPlayerCore::onScroll);
-    for (auto& owned : players()) {
-        Player* p = owned.get();
-        m_subscriptions << connect(p, &Player::completedChanged, this, [this, p](bool completed) {
-            if (completed) onCompleted(p);
-        });
-        m_subscriptions << connect(p, &Player::positionChanged, this, [this, p](qint64 position) {
-            const qint64 duration = p->duration();
-            if (duration > 0 && position / 1000 >= duration / 1000) onCompleted(p);
-        });
-    }
+    m_subscriptions << connect(m_scroll, &ShortScrollModel::viewportHeightChanged, this, [this] {
+        // A resize rescales the offset: no move of the user's, so no direction.
+        if (m_lastOffset >= 0) m_lastOffset = m_scroll->offset();
+        onScroll();
+    });
+    // The players come with the first clip (players()); ones made earlier are subscribed now.
+    if (m_playersMade)
+        for (auto& owned : m_players) subscribe(owned.get());
 }
 
 void ShortPlayerCore::resetShortVideoPlayer() {
@@ -133,7 +144,7 @@ QList<int> ShortPlayerCore::rowOfPlayer() const {
 }
 
 VideoOutput* ShortPlayerCore::outputOfPlayer(int i) const {
-    if (i < 0 || i >= kPlayers || !players()[i]) return nullptr;
+    if (i < 0 || i >= kPlayers || !m_players[i]) return nullptr;
     return m_players[i]->videoOutput();
 }
 
@@ -212,6 +223,10 @@ void ShortPlayerCore::setSlots(const std::array<int, kPlayers>& roles) {
 
 // ---- assignment ----
 
+void ShortPlayerCore::clear(Player* player) {
+    if (!player->playlist().isEmpty() || player->playing()) player->stop();
+}
+
 void ShortPlayerCore::spawnAssignment() {
     CrashGuard::spawn([self = QPointer(this)]() -> QCoro::Task<> {
         if (self) co_await self->assignFiveVideos();
@@ -266,15 +281,20 @@ QCoro::Task<> ShortPlayerCore::runAssignment(int a, int generation) {
 
     if (step == Step::First || step == Step::Jump) {
         // The clip to watch first, then its neighbours, nearest first.
-        const QString current = *urls[Current];
-        if (!co_await openIn(playerFor(Current), current, true, generation)) co_return;
+        if (nonEmpty(urls[Current])) {
+            const QString current = *urls[Current];
+            if (!co_await openIn(playerFor(Current), current, true, generation)) co_return;
+        } else {
+            clear(playerFor(Current));
+        }
         for (Role role : {Next, Prev, NextNext, PrevPrev}) {
             if (nonEmpty(urls[role])) {
                 const QString url = *urls[role];
                 if (!co_await openIn(playerFor(role), url, false, generation)) co_return;
             } else {
-                // Nothing of this list here: what the player held must not go on playing unseen.
-                playerFor(role)->pause();
+                // Nothing of this list here: what the player held must not play unseen, nor
+                // come back under another clip's title when the player is recycled.
+                clear(playerFor(role));
             }
         }
     } else {
@@ -288,24 +308,40 @@ QCoro::Task<> ShortPlayerCore::runAssignment(int a, int generation) {
         for (int role = 0; role < kPlayers; ++role) rotated[role] = old[formerRole[role]];
         setSlots(rotated);
         setBackward(false);
+        // What the player taking `role` holds is not what the list has there now.
+        auto stale = [&](Role role) { return urls[role] != loaded[formerRole[role]]; };
 
-        // Roles in the order they are refreshed: the clip now current normally came preloaded,
-        // but not when the list grew meanwhile; then the one clip new to the window, then its
-        // neighbour; at an end of the list also the two behind.
+        // The switch comes first: the clip left behind falls silent and the new one plays on
+        // the next frame, before any neighbour is loaded. The current clip normally came
+        // preloaded; when the list changed under it, it is opened playing instead.
+        const bool reopenCurrent = nonEmpty(urls[Current]) && stale(Current);
+        if (!nonEmpty(urls[Current])) clear(playerCurrent());
+        const bool playCurrent = nonEmpty(urls[Current]) && !reopenCurrent;
+        const int epoch = m_epoch;
+        m_nextFrame(this, [self, generation, epoch, playCurrent] {
+            if (!self || self->m_disposed || epoch != self->m_epoch || generation != self->m_generation) return;
+            for (Role role : {PrevPrev, Prev, Next, NextNext}) self->playerFor(role)->pause();
+            if (playCurrent) self->playerCurrent()->play();
+        });
+        if (reopenCurrent) {
+            const QString url = *urls[Current];
+            if (!co_await openIn(playerCurrent(), url, true, generation)) co_return;
+        }
+
+        // Then the one clip new to the window, then its neighbour; at an end of the list also
+        // the two behind. A role without a clip is cleared.
         const Role far = forward ? NextNext : PrevPrev;
-        QList<Role> order{Current, far, forward ? Next : Prev};
+        QList<Role> order{far, forward ? Next : Prev};
         if (!nonEmpty(urls[far])) order << (forward ? Prev : Next) << (forward ? PrevPrev : NextNext);
         for (Role role : order) {
-            if (!nonEmpty(urls[role]) || urls[role] == loaded[formerRole[role]]) continue;
+            if (!stale(role)) continue;
+            if (!nonEmpty(urls[role])) {
+                clear(playerFor(role));
+                continue;
+            }
             const QString url = *urls[role];
             if (!co_await openIn(playerFor(role), url, false, generation)) co_return;
         }
-        const int epoch = m_epoch;
-        m_nextFrame(this, [self, generation, epoch] {
-            if (!self || self->m_disposed || epoch != self->m_epoch || generation != self->m_generation) return;
-            for (Role role : {PrevPrev, Prev, Next, NextNext}) self->playerFor(role)->pause();
-            self->playerCurrent()->play();
-        });
     }
     if (!self) co_return;
     if (generation == m_generation) {

@@ -31,10 +31,10 @@ public:
     virtual void loadMoreShortVideos() = 0;
 };
 
-// The five-player swipe of short clips. Five engine players, made with the core and never
-// replaced, hold the clips at current - 2 ... current + 2; a move by one clip rotates their
-// roles and loads the one clip that comes into the window, so the next clip is already
-// loaded (paused) when it slides in. The scroll model is the swipe position the view drives.
+// The five-player swipe of short clips. Five engine players, made when the first clip is
+// assigned and never replaced, hold the clips at current - 2 ... current + 2; a move by one
+// clip rotates their roles and loads the one clip that comes into the window, so the next clip
+// is already loaded (paused) when it slides in. The scroll model is the swipe position the view drives.
 class ShortPlayerCore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +48,8 @@ class ShortPlayerCore : public QObject {
     Q_PROPERTY(double columnShift READ columnShift NOTIFY scrollStateChanged)
     // For player i (0-4): its role, 0 prevPrev ... 4 nextNext, i.e. its row in the column.
     Q_PROPERTY(QList<int> rowOfPlayer READ rowOfPlayer NOTIFY slotsChanged)
+    // The five players exist (from the first clip on); until then there is no output to show.
+    Q_PROPERTY(bool playersMade READ playersMade NOTIFY playersMadeChanged)
 public:
     enum Role { PrevPrev = 0, Prev, Current, Next, NextNext };
     static constexpr int kPlayers = 5;
@@ -99,10 +101,12 @@ public:
     bool jumping() const { return m_jumping; }
     bool suspended() const { return m_suspended; }
     int generation() const { return m_generation; }
+    bool playersMade() const { return m_playersMade; }
     const std::array<std::optional<QString>, kPlayers>& loadedUrls() const { return m_loadedUrls; }
     // Role -> player index.
     const std::array<int, kPlayers>& slotMap() const { return m_slots; }
 
+    // These make the players when they do not exist yet.
     Player* player(int i) const { return players()[i].get(); }
     Player* playerFor(Role role) const { return players()[m_slots[role]].get(); }
     Player* playerPrevPrev() const { return playerFor(PrevPrev); }
@@ -110,6 +114,7 @@ public:
     Player* playerCurrent() const { return playerFor(Current); }
     Player* playerNext() const { return playerFor(Next); }
     Player* playerNextNext() const { return playerFor(NextNext); }
+    // Null until the players are made (a view asking makes none).
     Q_INVOKABLE velmoro::VideoOutput* outputOfPlayer(int i) const;
     VideoOutput* videoControllerPrevPrev() const { return outputOfPlayer(m_slots[PrevPrev]); }
     VideoOutput* videoControllerPrev() const { return outputOfPlayer(m_slots[Prev]); }
@@ -121,6 +126,7 @@ Q_SIGNALS:
     void currentIndexChanged();
     void scrollStateChanged();
     void slotsChanged();
+    void playersMadeChanged();
 
 private:
     enum class Step { First, Forward, Backward, Jump };
@@ -132,13 +138,16 @@ private:
     void setBackward(bool backward);
     void setSlots(const std::array<int, kPlayers>& roles);
     void spawnJump(int index);
+    void subscribe(Player* player);
+    // Stops a player whose role has no clip and drops its medium.
+    static void clear(Player* player);
 
     ShortPlayerHost& m_host;
     // A child: it goes after the core's guards were cleared (see its destructor).
     ShortScrollModel* m_scroll;
     using Players = std::array<std::unique_ptr<Player>, kPlayers>;
-    // Made on first use and never replaced: five engines idle at the board cost memory for
-    // nothing while nobody opened a short drama.
+    // Made on first use (the first clip to play) and never replaced: five idle engines cost
+    // every viewer memory and threads though most never open a short drama.
     const Players& players() const;
     PlayerFactory m_factory;
     mutable Players m_players;
@@ -148,6 +157,7 @@ private:
     FrameScheduler m_nextFrame;
     QList<QMetaObject::Connection> m_subscriptions;
     QMetaObject::Connection m_scrollListener;
+    bool m_initialised = false;
 
     double m_pageOffset = 0;
     double m_viewportHeight = 0;

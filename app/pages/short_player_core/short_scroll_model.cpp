@@ -33,12 +33,20 @@ void ShortScrollModel::setViewportHeight(double height) {
     height = std::max(0.0, height);
     if (qFuzzyCompare(height + 1, m_viewportHeight + 1)) return;
     const double old = m_viewportHeight;
+    const double oldOffset = m_offset;
     m_viewportHeight = height;
-    Q_EMIT viewportHeightChanged();
-    if (old > 0 && height > 0) {
-        m_animation.stop();
-        setOffset(m_offset / old * height);
+    const bool rescale = old > 0 && height > 0;
+    // The offset is rescaled before anyone hears of the new height: the old offset read against
+    // the new height names another page.
+    if (rescale) {
+        m_animation.stop(); // emits no finished: its waiters are released below
+        m_offset = oldOffset / old * height;
     }
+    Q_EMIT viewportHeightChanged();
+    if (!rescale) return;
+    if (m_offset != oldOffset) Q_EMIT offsetChanged();
+    // An animated move cut short by a resize ends here, as a drag or a jump would end it.
+    releaseWaiting();
 }
 
 void ShortScrollModel::setPageCount(int count) {

@@ -88,7 +88,9 @@ IScaffold {
                                 anchors.centerIn: parent
                                 height: parent.height
                                 width: Math.min(parent.width, parent.height * 9 / 16)
-                                output: ShortVodOverviewController.core.outputOfPlayer(surface.index)
+                                // No output until the first clip makes the players.
+                                output: ShortVodOverviewController.core.playersMade
+                                        ? ShortVodOverviewController.core.outputOfPlayer(surface.index) : null
                             }
                         }
                     }

@@ -101,7 +101,7 @@ QCoro::Task<> ShortVodOverviewController::load(std::optional<int> microType, int
     if (!self) co_return;
     // Another channel (or none) is shown now; its own request delivers.
     if (generation != m_generation) co_return;
-    QList<MicroVideo> list;
+    std::optional<QList<MicroVideo>> list;
     if (result.ok()) {
         try {
             const MicroVideoPagination pagination = MicroVideoPagination::fromJson(result.dataJson());
@@ -115,8 +115,11 @@ QCoro::Task<> ShortVodOverviewController::load(std::optional<int> microType, int
     } else {
         qCDebug(lcShortOverview) << "short video page failed:" << result.code << result.msg;
     }
-    endLoad(list);
+    // Cleared first: a waiting caller resumed by the delivery may ask for the next page.
     m_loadingMore = false;
+    // A failed page is asked for again by the next step near the end, not skipped.
+    if (list) endLoad(*list);
+    else failLoad();
 }
 
 void ShortVodOverviewController::loadMoreShortVideos() {
