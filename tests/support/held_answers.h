@@ -29,7 +29,9 @@ public:
             co_await later();
             co_return;
         }
-        co_await Wait{m_state};
+        // Named: GCC 12 destroys a temporary awaiter twice, and with it a reference to the state.
+        Wait wait{m_state};
+        co_await wait;
     }
     // An answer that arrives when the gate lets it.
     template <class T> QCoro::Task<T> answer(T value) {
