@@ -132,7 +132,8 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
                               {.next = [self] { if (self) self->playNext(); },
                                .previous = [self] { if (self) self->playPrevious(); },
                                .canNext = [self] { return self && !self->vodId().isEmpty() && !self->isLastEpisode(); },
-                               .canPrevious = [self] { return self && self->currentIndex() > 0; }});
+                               .canPrevious = [self] { return self && self->currentIndex() > 0; },
+                               .adShowing = [self] { return self && self->isAdPlaying(); }});
         }
         session.setNowPlaying(owner, nowPlaying());
     };
