@@ -90,7 +90,10 @@ void attachPlayerAds(RootController& root, VideoPlayerController& player, RootPa
     QPointer<AdPlayerCoreMixin> adsPtr(ads.get());
     if (UserStore* users = Registry::find<UserStore>()) {
         QObject::connect(users, &UserStore::tokenChanged, ads.get(), [adsPtr](const QString& token) {
-            if (adsPtr && !token.isEmpty()) adsPtr->onTokenChanged();
+            if (adsPtr) adsPtr->onTokenChanged(token);
+        });
+        QObject::connect(users, &UserStore::profileLoaded, ads.get(), [adsPtr](const QString& token) {
+            if (adsPtr) adsPtr->onProfileLoaded(token);
         });
     }
     player.setAdHooks(std::move(ads));
