@@ -74,30 +74,34 @@ double MediaSession::rate() const { return m_player && m_player->rate() > 0 ? m_
 bool MediaSession::canGoNext() const { return m_player && m_controls.canNext && m_controls.canNext(); }
 bool MediaSession::canGoPrevious() const { return m_player && m_controls.canPrevious && m_controls.canPrevious(); }
 
+// The ad owns the moment: a key that played, paused or moved the video under it would break
+// the ad's hold on the video (and the ad's own player is not the desktop's to drive).
+bool MediaSession::adShowing() const { return m_controls.adShowing && m_controls.adShowing(); }
+
 void MediaSession::play() {
-    if (m_player) m_player->play();
+    if (m_player && !adShowing()) m_player->play();
 }
 void MediaSession::pause() {
-    if (m_player) m_player->pause();
+    if (m_player && !adShowing()) m_player->pause();
 }
 void MediaSession::playPause() {
-    if (m_player) m_player->playOrPause();
+    if (m_player && !adShowing()) m_player->playOrPause();
 }
 // Stopping would unload the episode and lose the place; the desktop's stop pauses it.
 void MediaSession::stop() { pause(); }
 void MediaSession::next() {
-    if (canGoNext() && m_controls.next) m_controls.next();
+    if (canGoNext() && !adShowing() && m_controls.next) m_controls.next();
 }
 void MediaSession::previous() {
-    if (canGoPrevious() && m_controls.previous) m_controls.previous();
+    if (canGoPrevious() && !adShowing() && m_controls.previous) m_controls.previous();
 }
 void MediaSession::seekBy(qint64 offsetMs) {
-    if (!m_player) return;
+    if (!m_player || adShowing()) return;
     m_player->seek(std::max<qint64>(0, m_player->position() + offsetMs));
 }
 void MediaSession::setPosition(const QString& trackId, qint64 positionMs) {
     // A position for another track than the one playing is ignored, as desktops expect.
-    if (!m_player || trackId != m_now.trackId || positionMs < 0) return;
+    if (!m_player || adShowing() || trackId != m_now.trackId || positionMs < 0) return;
     if (m_now.lengthMs > 0 && positionMs > m_now.lengthMs) return;
     m_player->seek(positionMs);
 }

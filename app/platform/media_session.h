@@ -28,6 +28,8 @@ public:
         std::function<void()> previous;
         std::function<bool()> canNext;
         std::function<bool()> canPrevious;
+        // An ad shows over the source's video: the keys leave it alone.
+        std::function<bool()> adShowing;
     };
 
     explicit MediaSession(QObject* parent = nullptr);
@@ -50,6 +52,8 @@ public:
     double rate() const;
     bool canGoNext() const;
     bool canGoPrevious() const;
+    // While the source's ad shows, the keys do nothing.
+    bool adShowing() const;
 
     void play();
     void pause();

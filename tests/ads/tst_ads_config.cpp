@@ -180,6 +180,48 @@ private Q_SLOTS:
                                 "showNum: 2)"));
     }
 
+    // Below zero is as invalid as 0: an in-player ad without a countdown would have no end but
+    // the viewer, a timed ad without an interval would come on every tick.
+    void belowZeroIsInvalid_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("preRolls");
+        QTest::addColumn<int>("resumes");
+        QTest::addColumn<int>("timed");
+        QTest::addColumn<int>("popupCountDown");
+        QTest::addColumn<int>("interval"); // 0: none
+        QTest::newRow("countdown below zero")
+            << QByteArray("{\"play\":{\"id\":1,\"play_ad_url\":\"https://a/1.jpg\",\"count_down_time\":-1},"
+                          "\"stop\":[{\"id\":2,\"play_ad_url\":\"https://a/2.jpg\",\"count_down_time\":\"-30\"}],"
+                          "\"card\":[{\"id\":3,\"vod_url\":\"https://a/3.mp4\",\"count_down_time\":-5},"
+                          "{\"id\":4,\"vod_url\":\"https://a/4.mp4\",\"count_down_time\":5,\"show_one_begin\":60}],"
+                          "\"vodDetailPopData\":[{\"id\":5,\"play_ad_url\":\"https://a/5.jpg\",\"count_down_time\":-3}]}")
+            << 0 << 0 << 1 << 0 << 60;
+        QTest::newRow("interval below zero")
+            << QByteArray("{\"card\":{\"id\":4,\"vod_url\":\"https://a/4.mp4\",\"count_down_time\":5,\"show_one_begin\":-120},"
+                          "\"vodDetailPopData\":[{\"id\":5,\"play_ad_url\":\"https://a/5.jpg\",\"count_down_time\":4}]}")
+            << 0 << 0 << 1 << 4 << 0;
+        QTest::newRow("interval below zero as text")
+            << QByteArray("{\"card\":{\"id\":4,\"vod_url\":\"https://a/4.mp4\",\"count_down_time\":5,\"show_one_begin\":\"-1\"},"
+                          "\"vodDetailPopData\":[{\"id\":5,\"play_ad_url\":\"https://a/5.jpg\",\"count_down_time\":0}]}")
+            << 0 << 0 << 1 << 0 << 0;
+    }
+    void belowZeroIsInvalid() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, preRolls);
+        QFETCH(int, resumes);
+        QFETCH(int, timed);
+        QFETCH(int, popupCountDown);
+        QFETCH(int, interval);
+        const PlayAdConfig c = PlayAdConfig::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(c.preRollAd.size(), preRolls);
+        QCOMPARE(c.resumeAd.size(), resumes);
+        QCOMPARE(c.timesAd.size(), timed);
+        QCOMPARE(c.timesAd.value(0).showOneBegin, interval ? std::optional<int>(interval) : std::nullopt);
+        QCOMPARE(c.popupAd.size(), 1); // pop-ups have a close button: they stay, without countdown
+        QCOMPARE(c.popupAd[0].countDownTime, popupCountDown);
+        QCOMPARE(PlayAdConfig::fromJson(c.toJson()), c);
+    }
+
     void playAdConfigLists() {
         const PlayAdConfig c = PlayAdConfig::fromJson(obj(
             "{\"vodDetailPopData\":[{\"id\":1,\"play_ad_url\":\"https://a/1.jpg\",\"count_down_time\":0}],"

@@ -99,7 +99,7 @@ private Q_SLOTS:
         const int owner = 0;
         session.setSource(&owner, &engine,
                           {.next = [&] { ++nexts; }, .previous = {}, .canNext = [&] { return !last; },
-                           .canPrevious = [] { return false; }});
+                           .canPrevious = [] { return false; }, .adShowing = {}});
         test::await(engine.open(QStringLiteral("https://media/1.mp4"), true));
         engine.reportDuration(100000);
         session.setNowPlaying(&owner, {.trackId = QStringLiteral("42/7"), .title = QStringLiteral("片名 第1集"),
@@ -143,6 +143,59 @@ private Q_SLOTS:
         QCOMPARE(playerProperty(name, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
         player(name, QStringLiteral("Play"));
         QVERIFY(!engine.playing());
+    }
+
+    // While an ad shows over the section's video, the media keys leave the video alone: no
+    // play under the ad, no seek, no other episode; once it ends they work again.
+    void keysDoNothingUnderAnAd_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::newRow("play") << "Play" << QVariantList{};
+        QTest::newRow("play-pause") << "PlayPause" << QVariantList{};
+        QTest::newRow("pause") << "Pause" << QVariantList{};
+        QTest::newRow("stop") << "Stop" << QVariantList{};
+        QTest::newRow("seek") << "Seek" << QVariantList{qlonglong(5000000)};
+        QTest::newRow("set position") << "SetPosition" << QVariantList{QVariant::fromValue(QDBusObjectPath()), qlonglong(60000000)};
+        QTest::newRow("next") << "Next" << QVariantList{};
+        QTest::newRow("previous") << "Previous" << QVariantList{};
+    }
+    void keysDoNothingUnderAnAd() {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        MediaSession session;
+        std::unique_ptr<Mpris> mpris = Mpris::start(session, server());
+        QVERIFY(mpris);
+        const QString name = mpris->serviceName();
+        test::FakePlayer engine;
+        int episodes = 0;
+        bool ad = true;
+        const int owner = 0;
+        session.setSource(&owner, &engine,
+                          {.next = [&] { ++episodes; }, .previous = [&] { --episodes; }, .canNext = [] { return true; },
+                           .canPrevious = [] { return true; }, .adShowing = [&] { return ad; }});
+        session.setNowPlaying(&owner, {.trackId = QStringLiteral("42/7"), .title = QStringLiteral("片名 第1集"),
+                                       .artUrl = {}, .lengthMs = 100000});
+        test::await(engine.open(QStringLiteral("https://media/1.mp4"), false));
+        engine.reportDuration(100000);
+        engine.reportPosition(10000);
+        // The ad paused the video, or it was playing when the key came: both stay as they are.
+        for (const bool playing : {false, true}) {
+            engine.reportPlaying(playing);
+            if (args.size() == 2) {
+                const QVariantMap meta = qdbus_cast<QVariantMap>(playerProperty(name, QStringLiteral("Metadata")));
+                args[0] = meta.value(QStringLiteral("mpris:trackid"));
+            }
+            player(name, method, args);
+            QCOMPARE(engine.playing(), playing);
+            QCOMPARE(engine.seeks, QList<qint64>{});
+            QCOMPARE(episodes, 0);
+        }
+        // The ad is over: the same key acts.
+        ad = false;
+        const bool pausing = method == QLatin1String("Pause") || method == QLatin1String("Stop");
+        engine.reportPlaying(pausing);
+        player(name, method, args);
+        QVERIFY(pausing ? !engine.playing() : engine.playing() || !engine.seeks.isEmpty() || episodes != 0);
     }
 
     // Widgets follow changes from the signal, not by asking again.

@@ -4,6 +4,7 @@
 #include "common/utils/parse_utils.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace velmoro {
 
@@ -91,6 +92,8 @@ int looseInt(const QJsonObject& o, const char* key) {
 }
 
 std::optional<int> nonZero(int v) { return v == 0 ? std::nullopt : std::optional<int>(v); }
+// A countdown or an interval below zero is as meaningless as 0 and is read as 0.
+std::optional<int> positive(int v) { return v > 0 ? std::optional<int>(v) : std::nullopt; }
 
 std::optional<QString> looseUrl(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -122,7 +125,7 @@ QList<PlayAd> countedAds(const QJsonValue& value) {
     for (const QJsonValue& e : items) {
         if (!e.isObject()) continue;
         PlayAd ad = PlayAd::fromJson(e.toObject());
-        if (ad.countDownTime != 0) out.append(std::move(ad));
+        if (ad.countDownTime > 0) out.append(std::move(ad));
     }
     return out;
 }
@@ -145,7 +148,7 @@ PlayAd PlayAd::fromJson(const QJsonObject& json) {
     else if (!ad.vodUrl) ad.adMediaType = AdMediaType::image;
     else if (!ad.adUrl) ad.adMediaType = AdMediaType::video;
     else ad.adMediaType = looseInt(json, "play_ad_type") == adwire::kMediaVideo ? AdMediaType::video : AdMediaType::image;
-    ad.countDownTime = looseInt(json, "count_down_time");
+    ad.countDownTime = std::max(0, looseInt(json, "count_down_time"));
     ad.ztId = ParseUtils::parseInt(json.value(QLatin1String("zt_id")));
     const QJsonValue web = json.value(QLatin1String("play_ad_web"));
     if (web.isString() && !web.toString().isEmpty()) ad.webUrl = web.toString();
@@ -154,7 +157,7 @@ PlayAd PlayAd::fromJson(const QJsonObject& json) {
         if (ad.ztId != 0) ad.jumpType = JumpType::vod;
         else if (ad.webUrl) ad.jumpType = JumpType::web;
     }
-    ad.showOneBegin = nonZero(looseInt(json, "show_one_begin"));
+    ad.showOneBegin = positive(looseInt(json, "show_one_begin"));
     ad.showNum = nonZero(looseInt(json, "show_num"));
     return ad;
 }

@@ -60,6 +60,10 @@ void AdConfigService::setEnvironment(Environment env) {
         const UserStore* users = Registry::find<UserStore>();
         return users ? users->userInfo().idText() : QString();
     };
+    if (!env.currentToken) env.currentToken = [] {
+        const UserStore* users = Registry::find<UserStore>();
+        return users ? users->token() : QString();
+    };
     if (!env.trackClick) env.trackClick = [](const QString& id, const QString& openType, const QString& label) {
         CrashGuard::spawn([id, openType, label]() -> QCoro::Task<> {
             if (SensorEventService* s = Registry::find<SensorEventService>()) co_await s->trackAdClick(id, openType, label);
@@ -80,6 +84,8 @@ QCoro::Task<> AdConfigService::reloadConfig() { co_await fetchAndLoadConfig(); }
 
 QCoro::Task<> AdConfigService::fetchAndLoadConfig() {
     const QPointer<AdConfigService> self(this);
+    const QString token = m_env.currentToken();
+    const int load = ++m_loadSerial;
     // The four at once; each keeps its own failure to itself.
     QCoro::Task<> activity = fetchActivityAds();
     QCoro::Task<> play = fetchPlayAds();
@@ -97,6 +103,7 @@ QCoro::Task<> AdConfigService::fetchAndLoadConfig() {
     CrashGuard::spawn([self]() -> QCoro::Task<> {
         if (self) co_await self->preloadPlayAdVideos();
     });
+    if (load == m_loadSerial) emit configLoaded(token);
 }
 
 QCoro::Task<> AdConfigService::fetchActivityAds() {
@@ -282,6 +289,17 @@ void AdConfigService::initAdPlayer(PlayAdType type) {
         if (completed) setAdPlaybackEvent(type);
     });
     connect(player.get(), &Player::error, this, [this, type](const QString&) { setAdPlaybackEvent(type); });
+    // An ad played from a URL that was not preloaded is opened by the ad's page, not here: the
+    // player's own playlist says what it holds, or a later ad of that URL would be taken for
+    // preloaded while the player shows another ad's video (and the next preload skipped).
+    connect(player.get(), &Player::playlistChanged, this, [this, type](const QStringList& playlist) {
+        if (playlist.isEmpty()) m_preloadedVodUrls.remove(static_cast<int>(type));
+        else m_preloadedVodUrls.insert(static_cast<int>(type), playlist.constFirst());
+    });
+    connect(player.get(), &Player::playingChanged, this, [this, type](bool playing) {
+        if (playing || !m_heldPreloads.contains(static_cast<int>(type))) return;
+        openVideoInPlayerForPreload(type, m_heldPreloads.take(static_cast<int>(type)));
+    });
     m_adPlayers[type] = std::move(player);
 }
 
@@ -325,10 +343,17 @@ QCoro::Task<> AdConfigService::preloadInitialVideoForType(PlayAdType type) {
 
 void AdConfigService::openVideoInPlayerForPreload(PlayAdType type, const QString& url) {
     const int key = static_cast<int>(keyOf(type));
+    m_heldPreloads.remove(key); // the newest wish wins
     if (m_preloadedVodUrls.value(key) == url) return;
-    m_preloadedVodUrls.insert(key, url);
     Player* player = getAdPlayer(type);
     if (!player) return;
+    // It plays only while its ad shows: a load meanwhile must not swap that ad's video. The
+    // engine reports the ad's pause a little after it was asked, so the URL waits for it.
+    if (player->playing()) {
+        m_heldPreloads.insert(key, url);
+        return;
+    }
+    m_preloadedVodUrls.insert(key, url);
     const QPointer<Player> target(player);
     // Opened paused: a preloaded ad draws its first picture and nothing after it.
     CrashGuard::spawn([target, url]() -> QCoro::Task<> {

@@ -47,6 +47,8 @@ public:
         std::function<bool(const QString& url)> openWeb;
         // "" when nobody is signed in.
         std::function<QString()> currentUserId;
+        // The session token the requests go out with.
+        std::function<QString()> currentToken;
         // "adsvr_open": the ad's id, its jump number and the placement label, all as text.
         std::function<void(const QString& id, const QString& openType, const QString& label)> trackClick;
     };
@@ -108,6 +110,9 @@ Q_SIGNALS:
     void adShowCountsChanged();
     // A new event each time an ad player completes its medium or fails.
     void adPlaybackEventChanged(velmoro::AdPlaybackEvent event);
+    // A load is complete: what the service holds is the configuration for `token` (the newest
+    // load only; one overtaken by a later load says nothing).
+    void configLoaded(const QString& token);
 
 private:
     QCoro::Task<> fetchAndLoadConfig();
@@ -138,7 +143,11 @@ private:
     ShowCounts m_adShowCounts;
     std::map<PlayAdType, std::unique_ptr<Player>> m_adPlayers;
     std::optional<AdPlaybackEvent> m_adPlaybackEvent;
+    // What each ad player holds: the URL it last opened, whoever opened it.
     QHash<int, QString> m_preloadedVodUrls;
+    // A preload that came while the player showed its ad: opened once it stops playing.
+    QHash<int, QString> m_heldPreloads;
+    int m_loadSerial = 0;
     QHash<int, int> m_lastPickedIndex;
     QNetworkAccessManager* m_imageClient = nullptr;
 };

@@ -181,12 +181,14 @@ QCoro::Task<> UserStore::login(QJsonObject answer) {
 QCoro::Task<bool> UserStore::getProfile() {
     if (m_token.isEmpty()) co_return false;
     const QPointer<UserStore> self(this);
+    const QString asked = m_token;
     try {
         QCoro::Task<ApiResult> fetching = Api::userProfile();
         const ApiResult result = co_await std::move(fetching);
         if (!self || !result.ok()) co_return false;
         const User user = User::fromJson(result.dataJson());
         setUserInfo(user);
+        if (m_token == asked) Q_EMIT profileLoaded(asked);
         const QString json = QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
         CrashGuard::spawn([json]() -> QCoro::Task<> { co_await StorageStone::setUserInfo(json); });
         co_return true;

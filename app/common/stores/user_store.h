@@ -88,6 +88,9 @@ Q_SIGNALS:
     void tokenChanged(const QString& token);
     void userInfoChanged();
     void userAvatarChanged();
+    // The profile of the session with `token` is in (after each token change, and on a reload);
+    // what waits for a new session's user waits for this.
+    void profileLoaded(const QString& token);
     // A phone user's session was rejected: about to sign out, and signed out.
     void expiredSessionEnding();
     void expiredSessionEnded();

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <stdexcept>
 
 namespace velmoro {
@@ -341,16 +342,48 @@ void AdPlayerCoreMixin::adFree() {
 // ---- pop-up ads on entering ----
 
 void AdPlayerCoreMixin::scheduleShowPlayAdsOnEnter() {
+    // A session change in progress shows them once it is complete.
+    if (m_sessionWait) return;
     if (m_showingPlayAdsOnEnter) return;
     m_showingPlayAdsOnEnter = true;
     QPointer<AdPlayerCoreMixin> self(this);
     CrashGuard::spawn([self]() -> QCoro::Task<> {
+        // However the run ends (done, given up, closed, or thrown): a guard left set would keep
+        // every later entry from showing pop-ups.
+        const auto clearGuard = qScopeGuard([self] {
+            if (self) self->m_showingPlayAdsOnEnter = false;
+        });
         if (!self) co_return;
         const bool free = co_await self->m_env.waitUntilNoDialog(QPointer<QObject>(self.data()));
         if (!self) co_return;
         if (free) co_await self->showAdsDialog();
-        if (self) self->m_showingPlayAdsOnEnter = false;
     });
+}
+
+void AdPlayerCoreMixin::onTokenChanged(const QString& token) {
+    ++m_session;
+    m_sessionWait = SessionWait{token};
+    // The reload that the new token sets off answers through the service.
+    if (AdConfigService* ads = m_env.service())
+        connect(ads, &AdConfigService::configLoaded, this, &AdPlayerCoreMixin::onAdConfigLoaded, Qt::UniqueConnection);
+}
+
+void AdPlayerCoreMixin::onAdConfigLoaded(const QString& token) {
+    if (!m_sessionWait || token.isEmpty() || m_sessionWait->token != token) return;
+    m_sessionWait->adsLoaded = true;
+    showAfterSessionChange();
+}
+
+void AdPlayerCoreMixin::onProfileLoaded(const QString& token) {
+    if (!m_sessionWait || token.isEmpty() || m_sessionWait->token != token) return;
+    m_sessionWait->profileLoaded = true;
+    showAfterSessionChange();
+}
+
+void AdPlayerCoreMixin::showAfterSessionChange() {
+    if (!m_sessionWait->adsLoaded || !m_sessionWait->profileLoaded) return;
+    m_sessionWait.reset();
+    scheduleShowPlayAdsOnEnter();
 }
 
 QCoro::Task<> AdPlayerCoreMixin::showAdsDialog() {
@@ -358,11 +391,17 @@ QCoro::Task<> AdPlayerCoreMixin::showAdsDialog() {
     AdConfigService* ads = m_env.service();
     if (!ads) co_return;
     const QList<PlayAd> list = ads->playAds().popupAd;
+    const int session = m_session;
     for (const PlayAd& ad : list) {
         if (!self) co_return;
         // Only pictures pop up.
         if (ad.adMediaType != AdMediaType::image) continue;
         if (!m_env.pageShown()) co_return;
+        // The list and the counts belong to the session the run started in.
+        if (m_session != session) co_return;
+        // A dialog would sit under the fullscreen video, shown to no one but counted: the
+        // viewer is not pulled out of fullscreen for an ad, the pop-ups wait for the next entry.
+        if (m_env.videoFullscreen()) co_return;
         ads = m_env.service();
         if (!ads) co_return;
         if (!ads->shouldShowAd(ad.id, ad.showNum)) continue;

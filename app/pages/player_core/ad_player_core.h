@@ -73,7 +73,13 @@ public:
     void stopAd();
     void onAdCompleted();
     void resetAdState();
-    void onTokenChanged() { scheduleShowPlayAdsOnEnter(); }
+    // A new session's pop-ups wait for its ad configuration and its user's profile: chosen
+    // earlier, they would come from the last session's configuration and count for its user.
+    // An empty token (signed out) holds them until the next session.
+    void onTokenChanged(const QString& token);
+    void onProfileLoaded(const QString& token);
+    void onAdConfigLoaded(const QString& token);
+    bool waitingForSession() const { return m_sessionWait.has_value(); }
 
     PlayAdType currentAdType() const { return m_currentAdType; }
     const std::optional<PlayAd>& currentAd() const { return m_currentAd; }
@@ -90,6 +96,7 @@ private:
     void enterFullscreenForAd();
     void exitFullscreenForAd();
     QCoro::Task<> showAdsDialog();
+    void showAfterSessionChange();
     QCoro::Task<> onPlayAdClick(PlayAd ad, PlayAdType type);
     Player* mainPlayer() const;
     void playMain();
@@ -108,6 +115,14 @@ private:
     int m_timesAdCountdown = 0;
     bool m_adFullscreenActive = false;
     bool m_showingPlayAdsOnEnter = false;
+    struct SessionWait {
+        QString token;
+        bool adsLoaded = false;
+        bool profileLoaded = false;
+    };
+    std::optional<SessionWait> m_sessionWait;
+    // Counts session changes: a run of pop-ups stops at the next one.
+    int m_session = 0;
     int m_serial = 0;
 };
 

@@ -5,6 +5,8 @@
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
 
+#include <QScopeGuard>
+
 namespace velmoro {
 
 RootAdsHelper::RootAdsHelper(QObject* parent) : QObject(parent) { setEnvironment({}); }
@@ -32,10 +34,14 @@ QCoro::Task<> RootAdsHelper::scheduleShowActivityAdsOnEnter() {
     if (m_showingActivityAds) co_return;
     m_showingActivityAds = true;
     const QPointer<RootAdsHelper> self(this);
+    // However the run ends (done, given up, closed, or thrown): a guard left set would keep
+    // every later entry from showing activity ads.
+    const auto clearGuard = qScopeGuard([self] {
+        if (self) self->m_showingActivityAds = false;
+    });
     const bool free = co_await m_env.waitUntilNoDialog(QPointer<QObject>(this));
     if (!self) co_return;
     if (free) co_await showAdsDialog();
-    if (self) m_showingActivityAds = false;
 }
 
 QCoro::Task<> RootAdsHelper::showAdsDialog() {

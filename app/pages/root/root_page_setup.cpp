@@ -90,7 +90,10 @@ void attachPlayerAds(RootController& root, VideoPlayerController& player, RootPa
     QPointer<AdPlayerCoreMixin> adsPtr(ads.get());
     if (UserStore* users = Registry::find<UserStore>()) {
         QObject::connect(users, &UserStore::tokenChanged, ads.get(), [adsPtr](const QString& token) {
-            if (adsPtr && !token.isEmpty()) adsPtr->onTokenChanged();
+            if (adsPtr) adsPtr->onTokenChanged(token);
+        });
+        QObject::connect(users, &UserStore::profileLoaded, ads.get(), [adsPtr](const QString& token) {
+            if (adsPtr) adsPtr->onProfileLoaded(token);
         });
     }
     player.setAdHooks(std::move(ads));
@@ -132,7 +135,8 @@ void RootPageSetup::connectMediaSession(RootController& root, VideoPlayerControl
                               {.next = [self] { if (self) self->playNext(); },
                                .previous = [self] { if (self) self->playPrevious(); },
                                .canNext = [self] { return self && !self->vodId().isEmpty() && !self->isLastEpisode(); },
-                               .canPrevious = [self] { return self && self->currentIndex() > 0; }});
+                               .canPrevious = [self] { return self && self->currentIndex() > 0; },
+                               .adShowing = [self] { return self && self->isAdPlaying(); }});
         }
         session.setNowPlaying(owner, nowPlaying());
     };
