@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(named(second, "rankLine_continue")->property("text").toString(), QStringLiteral("更新：更新至8集"));
         QVERIFY(!shown(named(second, "rankLine_director")));
 
-        // The pointer on a poster plays the clip in a player of its own; leaving drops it.
+        // The pointer on a poster plays its clip in the page's one preview player.
         QQuickItem* box = named(second, "rankPreviewBox");
         QTest::mouseMove(&page.window, centreOf(box));
         QTRY_COMPARE(rank.previewIndex(), 1);
@@ -250,7 +250,8 @@ private Q_SLOTS:
         QCOMPARE(alivePlayers(), 1);
         QTest::mouseMove(&page.window, QPoint(1390, 990));
         QTRY_COMPARE(rank.previewIndex(), -1);
-        QCOMPARE(alivePlayers(), 0);
+        // Kept for the next poster while the page shows; leaving the page releases it.
+        QCOMPARE(alivePlayers(), 1);
 
         // A click on the poster opens the entry's video, as one on its text does.
         QStringList opened;
