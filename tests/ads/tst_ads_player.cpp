@@ -11,6 +11,7 @@
 #include "pages/short_player/short_player_controller.h"
 #include "player/fake_player.h"
 #include "services/services_fixture.h"
+#include "support/ad_service_fixture.h"
 #include "support/test_support.h"
 
 #include <QJsonDocument>
@@ -99,11 +100,7 @@ class TestAdsPlayer : public QObject {
         a.startCheck = 0ms;
         m_ads->setEnvironment(std::move(a));
         m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
-        // What the player core does with the engine's playing changes.
-        connect(m_main.get(), &Player::playingChanged, m_ads.get(), [this](bool playing) {
-            if (m_ads->interceptsPlayingChange(playing)) m_ads->pauseCountdown(true);
-            else m_ads->pauseCountdown(!playing);
-        });
+        test::followPlayingLikeTheCore(*m_main, *m_ads);
     }
 
     // A medium opened playing, its length known: the point where a pre-roll comes.

@@ -14,6 +14,7 @@
 #include "player/fake_player.h"
 #include "services/services_fixture.h"
 #include "support/held_answers.h"
+#include "support/ad_service_fixture.h"
 #include "support/test_support.h"
 
 #include <QJsonDocument>
@@ -123,10 +124,7 @@ class TestAdsPolicy : public QObject {
         a.startCheck = 0ms;
         m_ads->setEnvironment(std::move(a));
         m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
-        connect(m_main.get(), &Player::playingChanged, m_ads.get(), [this](bool playing) {
-            if (m_ads->interceptsPlayingChange(playing)) m_ads->pauseCountdown(true);
-            else m_ads->pauseCountdown(!playing);
-        });
+        test::followPlayingLikeTheCore(*m_main, *m_ads);
     }
 
     // A medium opened playing, its length known: the point where a pre-roll comes.
