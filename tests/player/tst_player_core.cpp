@@ -102,6 +102,7 @@ class TestPlayerCore : public QObject {
         extra.insert("entrance", "test");
         test::await(m_c->init(extra));
         QTRY_VERIFY(!m_player->opens.isEmpty());
+        QTRY_VERIFY(m_player->playing()); // its length came first: resumed by now
     }
 
     void seed(const QString& vodId, qint64 vurlId, qint64 position) {
@@ -607,19 +608,22 @@ private slots:
         });
         open("v1");
         m_player->play();
-        QVERIFY(ScreenAwake::held());
+        QTRY_VERIFY(ScreenAwake::held());
         m_player->pause();
-        QVERIFY(!ScreenAwake::held());
+        QTRY_VERIFY(!ScreenAwake::held());
         m_player->play();
+        QTRY_VERIFY(ScreenAwake::held());
         // A second player page playing at once (picture-in-picture) shares the one inhibition.
         test::FakePlayer other;
         ScreenAwake::hold(&other);
         m_player->pause();
+        QTRY_VERIFY(!m_player->playing());
         QVERIFY(ScreenAwake::held());
         ScreenAwake::release(&other);
         QCOMPARE(calls, (QList<bool>{true, false, true, false}));
         // A page going away while it plays lets the screen sleep again.
         m_player->play();
+        QTRY_VERIFY(ScreenAwake::held());
         m_c.reset();
         QVERIFY(!ScreenAwake::held());
         ScreenAwake::setBackend({});
@@ -642,7 +646,7 @@ private slots:
         make(); // the controller follows the installed window
         open("v1");
         m_player->play();
-        QVERIFY(m_player->playing());
+        QTRY_VERIFY(m_player->playing());
         if (minimise)
             window.showMinimized();
         else
