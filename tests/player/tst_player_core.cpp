@@ -295,8 +295,11 @@ private slots:
         m_player->reportPosition(40000); // still the old medium
         QTRY_COMPARE(localPosition("v1", 11), qint64(40));
         QCOMPARE(localPosition("v2", 11), std::nullopt);
+        QSignalSpy lengths(m_player, &Player::durationChanged);
         test::await(std::move(loading));
         QTRY_COMPARE(m_player->opens.size(), 2);
+        // The new medium's length comes after its open: positions count from then.
+        QTRY_VERIFY(!lengths.isEmpty() && lengths.last().at(0).toLongLong() > 0);
         m_player->reportPosition(50000);
         QTRY_COMPARE(localPosition("v2", 11), qint64(50));
         QCOMPARE(localPosition("v1", 11), qint64(40));
@@ -456,6 +459,7 @@ private slots:
         QCOMPARE(m_player->opens.size(), 2);
         QCOMPARE(m_player->opens.last().url, resourceUrl(11, 1));
         QVERIFY(m_player->opens.last().play);
+        QTRY_VERIFY(!m_player->seeks.isEmpty()); // at the new medium's length
         QCOMPARE(m_player->seeks.last(), qint64(595000));
         test::await(m_c->changeResolution(1)); // the same one again: nothing
         test::await(m_c->changeResolution(7)); // unknown: nothing
