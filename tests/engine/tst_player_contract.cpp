@@ -114,12 +114,13 @@ private slots:
     void aReplacedOpenAnswersFalse_data() { engines(); }
     void aReplacedOpenAnswersFalse() {
         Player& p = make();
+        Recorder r(p);
         auto first = p.open(m_clip, false);
         auto second = p.open(m_clip, true);
         QVERIFY(!test::await(std::move(first)));
         QVERIFY(test::await(std::move(second)));
-        QTRY_VERIFY_WITH_TIMEOUT(p.duration() > 0, 5000);
-        QTRY_VERIFY2_WITH_TIMEOUT(p.playing(), qPrintable(QStringLiteral("pos %1 dur %2 completed %3").arg(p.position()).arg(p.duration()).arg(p.completed())), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.log.contains(QStringLiteral("playing:1")), 5000);
+        QCOMPARE(r.log.count(QStringLiteral("duration>0")), 1);
     }
 
     // Opening over a playing medium: it stops playing, the length goes to 0 and comes back for
