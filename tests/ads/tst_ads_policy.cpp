@@ -122,7 +122,7 @@ class TestAdsPolicy : public QObject {
         a.trackShow = [this](const QString& id, const QString&, const QString&) { m_shows << id; };
         a.startCheck = 0ms;
         m_ads->setEnvironment(std::move(a));
-        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
+        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}, .floating = [] { return false; }});
         connect(m_main.get(), &Player::playingChanged, m_ads.get(), [this](bool playing) {
             if (m_ads->interceptsPlayingChange(playing)) m_ads->pauseCountdown(true);
             else m_ads->pauseCountdown(!playing);
