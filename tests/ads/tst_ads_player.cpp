@@ -9,11 +9,13 @@
 #include "pages/root/root_controller.h"
 #include "pages/root/root_page_setup.h"
 #include "pages/short_player/short_player_controller.h"
+#include "pages/video_player/video_player_controller.h"
 #include "player/fake_player.h"
 #include "services/services_fixture.h"
 #include "support/ad_service_fixture.h"
 #include "support/test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,6 +33,13 @@ ApiResult answer(const QByteArray& data) {
     r.code = 200;
     r.data = QJsonDocument::fromJson("{\"d\":" + data + "}").object().value(QLatin1String("d"));
     return r;
+}
+
+QCoro::Task<ApiResult> served(int code, QJsonValue data = {}) {
+    ApiResult r;
+    r.code = code;
+    r.data = data;
+    co_return r;
 }
 
 QByteArray ad(int id, const char* media, int countDown = 5, int jump = 0, int cap = 0) {
@@ -62,6 +71,8 @@ class TestAdsPlayer : public QObject {
     bool m_dialogFree = true;
     int m_invites = 0;
     std::function<void()> m_onDialog;
+    bool m_hidden = false;   // the main window minimised or hidden
+    bool m_floating = false; // the video in the picture-in-picture window
 
     void build() {
         m_service = std::make_unique<AdConfigService>(nullptr);
@@ -83,7 +94,20 @@ class TestAdsPlayer : public QObject {
         test::await(m_service->init());
 
         m_main = std::make_unique<test::FakePlayer>();
+        m_main->nextDuration = 600000;
         m_ads = std::make_unique<AdPlayerCoreMixin>();
+        m_ads->setEnvironment(adsEnvironment());
+        m_ads->attach({.mainPlayer = [this] { return m_main.get(); },
+                       .requestControlsFocus = [] {},
+                       .floating = [this] { return m_floating; }});
+        // What the player core does with the engine's length and playing changes.
+        connect(m_main.get(), &Player::durationChanged, m_ads.get(), [this](qint64 d) {
+            if (d > 0) m_ads->beforeResume([this] { ++m_resumes; });
+        });
+        test::followPlayingLikeTheCore(*m_main, *m_ads);
+    }
+
+    AdPlayerCoreMixin::Environment adsEnvironment() {
         AdPlayerCoreMixin::Environment a;
         a.service = [this] { return m_service.get(); };
         a.videoFullscreen = [] { return false; };
@@ -97,23 +121,31 @@ class TestAdsPlayer : public QObject {
         };
         a.openInvite = [this] { ++m_invites; };
         a.trackShow = [this](const QString& id, const QString&, const QString& label) { m_shows << id + QLatin1Char('|') + label; };
+        a.windowHidden = [this] { return m_hidden; };
         a.startCheck = 0ms;
-        m_ads->setEnvironment(std::move(a));
-        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
-        test::followPlayingLikeTheCore(*m_main, *m_ads);
+        return a;
     }
 
-    // A medium opened playing, its length known: the point where a pre-roll comes.
-    void mediumReady() {
-        m_main->reportPlaying(true);
-        m_ads->beforeResume([this] { ++m_resumes; });
-        QTest::qWait(0);
+    // The engine's queued changes run (a few turns of the loop).
+    static void settle() { QTest::qWait(10); }
+
+    // An episode opened to play: its length comes (the point of the pre-roll), then playing.
+    void mediumReady(const QString& url = QStringLiteral("https://m/1")) {
+        QVERIFY(test::await(m_main->open(url, true)));
+        QTRY_VERIFY(m_main->duration() > 0);
+        settle();
     }
 
+    // The viewer pauses, then plays again.
     void pauseAndPlay() {
         m_main->pause();
+        QTRY_VERIFY(!m_main->playing());
         m_main->play();
-        QTest::qWait(0);
+        settle();
+    }
+
+    int resumeAdsShown() const {
+        return int(m_shows.count(QStringLiteral("21|播放详情页/恢复播放广告")));
     }
 
 private Q_SLOTS:
@@ -132,6 +164,8 @@ private Q_SLOTS:
         m_dialogFree = true;
         m_invites = 0;
         m_onDialog = {};
+        m_hidden = false;
+        m_floating = false;
     }
     void cleanup() {
         m_ads.reset();
@@ -155,12 +189,43 @@ private Q_SLOTS:
         QCOMPARE(m_shows, QStringList{QStringLiteral("21|播放详情页/恢复播放广告")});
         // Right after it ends, playing on is no resume of the viewer's: no second one.
         m_ads->dismissAd();
-        QVERIFY(m_main->playing());
+        QTRY_VERIFY(m_main->playing());
         QVERIFY(!m_ads->isAdPlaying());
         m_main->play();
-        QTest::qWait(0);
+        settle();
         QVERIFY(!m_ads->isAdPlaying());
         QCOMPARE(m_shows.size(), 1);
+    }
+
+    // Only the viewer's play after a pause is a resume. Steps: s an episode starts, p the viewer
+    // pauses and plays, d the ad on screen ends, r the episode is reopened (another resolution).
+    void onlyTheViewersPlayAfterAPauseIsAResume_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("resumeAds");
+        QTest::newRow("an episode's start") << "s" << 0;
+        QTest::newRow("the viewer's pause and play") << "sp" << 1;
+        QTest::newRow("playing on after the resume ad") << "spd" << 1;
+        QTest::newRow("a reopen for another resolution") << "spdr" << 1;
+        QTest::newRow("the next episode's start") << "spds" << 1;
+        QTest::newRow("paused again later") << "spdp" << 2;
+    }
+    void onlyTheViewersPlayAfterAPauseIsAResume() {
+        QFETCH(QString, steps);
+        m_playAds = "{\"stop\":" + ad(21, "image") + "}";
+        build();
+        for (const QChar step : steps) {
+            switch (step.toLatin1()) {
+            case 's': mediumReady(); break;
+            case 'p': pauseAndPlay(); break;
+            case 'd':
+                m_ads->dismissAd();
+                settle();
+                break;
+            case 'r': mediumReady(QStringLiteral("https://m/1/1080")); break;
+            }
+        }
+        QTEST(resumeAdsShown(), "resumeAds");
+        QCOMPARE(m_main->playing(), !m_ads->isAdPlaying());
     }
 
     void pauseDuringPendingPreRollShowsNoResumeAd() {
@@ -173,12 +238,13 @@ private Q_SLOTS:
         m_main->play(); // the engine plays on its own while the pre-roll shows
         m_main->pause();
         m_main->play();
-        QTest::qWait(0);
+        settle();
         QCOMPARE(m_ads->currentAdType(), PlayAdType::preRoll);
+        QVERIFY(!m_main->playing()); // held for the ad
         m_ads->dismissAd();
         QCOMPARE(m_resumes, 1);
         QVERIFY(m_ads->preRollHandled());
-        QVERIFY(m_main->playing());
+        QTRY_VERIFY(m_main->playing());
         QVERIFY(!m_ads->isAdPlaying());
         QCOMPARE(m_shows, QStringList{QStringLiteral("11|播放详情页/片头广告")});
     }
@@ -193,17 +259,17 @@ private Q_SLOTS:
         mediumReady();
         QVERIFY(m_ads->adIsVideo());
         QCOMPARE(adPlayer->opens.size(), 1); // the preloaded medium is used
-        QVERIFY(adPlayer->playing());
+        QTRY_VERIFY(adPlayer->playing());
         QVERIFY(!m_main->playing());
         // Play/pause of the controls acts on the ad.
         QVERIFY(m_ads->playOrPause());
-        QVERIFY(!adPlayer->playing());
+        QTRY_VERIFY(!adPlayer->playing());
         QVERIFY(m_ads->playOrPause());
-        QVERIFY(adPlayer->playing());
-        adPlayer->reportCompleted(true);
+        QTRY_VERIFY(adPlayer->playing());
+        adPlayer->reachEnd();
         QVERIFY(!m_ads->isAdPlaying());
         QVERIFY(!adPlayer->playing());
-        QVERIFY(m_main->playing());
+        QTRY_VERIFY(m_main->playing());
         QCOMPARE(m_resumes, 1);
         QVERIFY(!m_ads->playOrPause()); // the main video's again
         // The next pre-roll is opened ahead, once.
@@ -217,12 +283,12 @@ private Q_SLOTS:
         build();
         test::FakePlayer* adPlayer = m_adPlayers.value(PlayAdType::preRoll);
         QTRY_COMPARE(adPlayer->opens.size(), 1);
-        adPlayer->nextDuration = 0;
+        QTRY_VERIFY(adPlayer->duration() > 0);
         adPlayer->reportDuration(0); // the preloaded medium went stale
         mediumReady();
         QTRY_COMPARE(adPlayer->opens.size(), 2);
         QCOMPARE(adPlayer->stops, 1);
-        QVERIFY(adPlayer->playing());
+        QTRY_VERIFY(adPlayer->playing());
         QTest::qWait(20);
         QCOMPARE(adPlayer->opens.size(), 2);
     }
@@ -232,10 +298,10 @@ private Q_SLOTS:
         build();
         test::FakePlayer* adPlayer = m_adPlayers.value(PlayAdType::preRoll);
         mediumReady();
-        QVERIFY(adPlayer->playing());
+        QTRY_VERIFY(adPlayer->playing());
         test::await(m_ads->reset());
         QVERIFY(!m_ads->isAdPlaying());
-        QVERIFY(!adPlayer->playing());
+        QTRY_VERIFY(!adPlayer->playing());
         QVERIFY(!m_ads->preRollHandled());
         QCOMPARE(m_resumes, 0); // ended silently
         // The next episode gets its own pre-roll: the next in rotation.
@@ -262,9 +328,9 @@ private Q_SLOTS:
         mediumReady();
         QVERIFY(m_ads->timesAdTimerRunning());
         m_main->pause();
-        QVERIFY(!m_ads->timesAdTimerRunning()); // counted only while the video plays
+        QTRY_VERIFY(!m_ads->timesAdTimerRunning()); // counted only while the video plays
         m_main->play();
-        QVERIFY(m_ads->timesAdTimerRunning());
+        QTRY_VERIFY(m_ads->timesAdTimerRunning());
         for (int s = 1; s < interval; ++s) m_ads->checkAndShowTimesAd();
         QVERIFY(!m_ads->isAdPlaying());
         m_ads->checkAndShowTimesAd();
@@ -274,11 +340,11 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(m_ads->currentAdType(), PlayAdType::times);
+        QTRY_VERIFY(!m_main->playing());
         QVERIFY(!m_ads->timesAdTimerRunning());
-        QVERIFY(!m_main->playing());
         QCOMPARE(m_ads->timesAdCountdown(), 120);
         m_ads->dismissAd();
-        QVERIFY(m_ads->timesAdTimerRunning());
+        QTRY_VERIFY(m_ads->timesAdTimerRunning());
     }
 
     // Watched seconds carry over to the next episode.
@@ -289,6 +355,135 @@ private Q_SLOTS:
         for (int s = 0; s < 100; ++s) m_ads->checkAndShowTimesAd();
         test::await(m_ads->reset());
         QCOMPARE(m_ads->timesAdCountdown(), 20);
+    }
+
+    // The main video is held from the moment its pre-roll is chosen (at its length, before the
+    // engine reports it playing) until the ad ends; then it plays and the timed countdown runs.
+    void preRollHoldsTheMainVideoUntilItEnds_data() {
+        QTest::addColumn<QByteArray>("media");
+        QTest::newRow("image") << QByteArray("image");
+        QTest::newRow("video") << QByteArray("video");
+    }
+    void preRollHoldsTheMainVideoUntilItEnds() {
+        QFETCH(QByteArray, media);
+        m_playAds = "{\"play\":" + ad(11, media.constData()) + "}";
+        build();
+        if (media == "video") QTRY_VERIFY(m_adPlayers.value(PlayAdType::preRoll)->duration() > 0); // preloaded
+        QSignalSpy mainPlaying(m_main.get(), &Player::playingChanged);
+        mediumReady();
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::preRoll);
+        QVERIFY(!m_main->playing());
+        QVERIFY(!m_ads->timesAdTimerRunning());
+        QCOMPARE(m_resumes, 0);
+        m_ads->dismissAd();
+        QCOMPARE(m_resumes, 1);
+        QTRY_VERIFY(m_main->playing());
+        QVERIFY(m_ads->timesAdTimerRunning());
+        QVERIFY(!m_ads->isAdPlaying());
+    }
+
+    // Another video opened on the same page (a recommendation: init without a reset) ends the
+    // ad of the one before; the new one gets its own pre-roll.
+    void anotherVideoOnThePageEndsTheAd() {
+        m_playAds = "{\"play\":[" + ad(11, "image") + "," + ad(12, "image") + "]}";
+        build();
+        test::FakePlayer* main = nullptr;
+        VideoPlayerController c([&main] {
+            auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 600000;
+            main = p.get();
+            return p;
+        });
+        PlayerCoreController::Environment env;
+        env.toast = [](const QString&) {};
+        env.remoteHistory = []() -> QCoro::Task<QList<History>> { co_return QList<History>(); };
+        env.episodeHistory = [](const QString&, qint64) { return std::optional<VideoHistory>(); };
+        env.saveHistory = [](qint64, qint64, VodInfo, QString, qint64, QString) -> QCoro::Task<> { co_return; };
+        env.pushEvent = [](const QString&, const QJsonObject&) {};
+        env.pipMode = [] { return false; };
+        c.setEnvironment(env);
+        VideoPlayerController::Requests r;
+        r.vodInfo = [](QString id) { return served(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}); };
+        r.comments = [](QString) { return served(200, QJsonObject{{"list", QJsonArray{}}, {"total", 0}}); };
+        r.playList = [](QString id) {
+            const QJsonObject episode{{"name", "1"}, {"vurl_id", 1}, {"url", QStringLiteral("https://m/%1").arg(id)}};
+            return served(200, QJsonObject{{"urls", QJsonArray{episode}}});
+        };
+        r.detail = [](QString, qint64) { return served(500); };
+        r.resources = [](qint64) { return served(500); };
+        c.setRequests(r);
+        auto hooks = std::make_unique<AdPlayerCoreMixin>();
+        hooks->setEnvironment(adsEnvironment());
+        AdPlayerCoreMixin* ads = hooks.get();
+        c.setAdHooks(std::move(hooks));
+
+        test::await(c.init(QVariantMap{{"id", "v1"}}));
+        QTRY_VERIFY(ads->isAdPlaying());
+        QCOMPARE(ads->currentAd()->id, 11);
+        test::await(c.init(QVariantMap{{"id", "v2"}}));
+        QTRY_COMPARE(main->playlist(), QStringList{QStringLiteral("https://m/v2")});
+        QTRY_VERIFY(main->duration() > 0);
+        settle();
+        QVERIFY(ads->isAdPlaying());
+        QCOMPARE(ads->currentAd()->id, 12);
+        QVERIFY(!main->playing());
+        ads->dismissAd();
+        QTRY_VERIFY(main->playing());
+    }
+
+    // An ad that ends while the window is minimised or hidden leaves the main video paused.
+    void adEndingInTheBackgroundKeepsTheVideoPaused_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("pre-roll, window hidden") << QByteArray("{\"play\":" + ad(11, "image") + "}") << true;
+        QTest::newRow("resume ad, window hidden") << QByteArray("{\"stop\":" + ad(21, "image") + "}") << true;
+        QTest::newRow("pre-roll, window shown") << QByteArray("{\"play\":" + ad(11, "image") + "}") << false;
+    }
+    void adEndingInTheBackgroundKeepsTheVideoPaused() {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, hidden);
+        m_playAds = config;
+        build();
+        mediumReady();
+        if (!m_ads->isAdPlaying()) pauseAndPlay(); // the resume ad
+        QVERIFY(m_ads->isAdPlaying());
+        m_hidden = hidden;
+        m_ads->dismissAd();
+        settle();
+        QVERIFY(!m_ads->isAdPlaying());
+        QCOMPARE(m_main->playing(), !hidden);
+        // Back, the viewer's play is no resume: no ad for it.
+        m_hidden = false;
+        m_main->play();
+        QTRY_VERIFY(m_main->playing());
+        QVERIFY(!m_ads->isAdPlaying());
+    }
+
+    // The floating window has no ad layer: while the video floats no ad starts, and the timed
+    // countdown waits for the page to show again.
+    void noAdWhileTheVideoFloats() {
+        m_playAds = "{\"play\":" + ad(11, "image") + ",\"stop\":" + ad(21, "image") +
+                    ",\"card\":[{\"id\":31,\"play_ad_url\":\"https://a/31.jpg\",\"count_down_time\":5,\"show_one_begin\":3}]}";
+        build();
+        m_floating = true;
+        mediumReady(); // an episode starting in the floating window: no pre-roll
+        QVERIFY(!m_ads->isAdPlaying());
+        QCOMPARE(m_resumes, 1);
+        QVERIFY(m_main->playing());
+        pauseAndPlay();
+        QVERIFY(!m_ads->isAdPlaying());
+        for (int s = 0; s < 10; ++s) m_ads->checkAndShowTimesAd();
+        QVERIFY(!m_ads->isAdPlaying());
+        QCOMPARE(m_ads->timesAdCountdown(), 3);
+        QVERIFY(m_main->playing());
+        // Back on the page the countdown goes on.
+        m_floating = false;
+        m_ads->checkAndShowTimesAd();
+        m_ads->checkAndShowTimesAd();
+        QVERIFY(!m_ads->isAdPlaying());
+        m_ads->checkAndShowTimesAd();
+        QCOMPARE(m_ads->currentAdType(), PlayAdType::times);
+        QTRY_VERIFY(!m_main->playing());
     }
 
     void popupAdsOnEnter() {
@@ -362,7 +557,11 @@ private Q_SLOTS:
         root.onInit();
         auto& film = Registry::put(std::make_unique<VideoPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
         RootPageSetup::connectVideoPlayer(root, film);
-        auto& drama = Registry::put(std::make_unique<ShortPlayerController>([] { return std::make_unique<test::FakePlayer>(); }));
+        auto& drama = Registry::put(std::make_unique<ShortPlayerController>([] {
+            auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 60000;
+            return p;
+        }));
         RootPageSetup::connectShortPlayer(root, drama);
         auto* dramaAds = qobject_cast<AdPlayerCoreMixin*>(drama.ads());
         QVERIFY(dramaAds);
@@ -380,19 +579,18 @@ private Q_SLOTS:
         QVERIFY(!dialog.visible());
 
         // The drama's medium is ready: its pre-roll pauses the drama, not the long video.
-        film.player()->play();
-        drama.player()->play();
-        int resumes = 0;
-        drama.ads()->beforeResume([&resumes] { ++resumes; });
+        static_cast<test::FakePlayer*>(film.player())->reportPlaying(true);
+        QVERIFY(test::await(drama.player()->open(QStringLiteral("https://m/d1"), true)));
         QTRY_VERIFY(drama.isAdPlaying());
+        settle();
         QVERIFY(!film.isAdPlaying());
         QCOMPARE(dramaAds->currentAdType(), PlayAdType::preRoll);
         QVERIFY(!drama.player()->playing());
         QVERIFY(film.player()->playing());
-        QCOMPARE(resumes, 0);
+        QVERIFY(!dramaAds->preRollHandled());
         drama.ads()->dismissAd();
-        QCOMPARE(resumes, 1);
-        QVERIFY(drama.player()->playing());
+        QVERIFY(dramaAds->preRollHandled());
+        QTRY_VERIFY(drama.player()->playing());
         Registry::clear();
     }
 

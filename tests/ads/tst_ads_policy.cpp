@@ -123,7 +123,7 @@ class TestAdsPolicy : public QObject {
         a.trackShow = [this](const QString& id, const QString&, const QString&) { m_shows << id; };
         a.startCheck = 0ms;
         m_ads->setEnvironment(std::move(a));
-        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}});
+        m_ads->attach({.mainPlayer = [this] { return m_main.get(); }, .requestControlsFocus = [] {}, .floating = [] { return false; }});
         test::followPlayingLikeTheCore(*m_main, *m_ads);
     }
 

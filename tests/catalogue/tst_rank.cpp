@@ -63,6 +63,7 @@ struct PlayerLog {
     RankController::PlayerFactory factory() {
         return [this] {
             auto p = std::make_unique<test::FakePlayer>();
+            p->nextDuration = 30000;
             made << p.get();
             return std::unique_ptr<Player>(std::move(p));
         };
@@ -275,7 +276,7 @@ private Q_SLOTS:
         controller.enterPreview(1);
         QTRY_COMPARE(players.made.value(0)->opens.size(), 1);
         QCOMPARE(players.made.value(0)->opens.at(0).url, QStringLiteral("https://media/clip2.mp4"));
-        QVERIFY(players.made.value(0)->playing());
+        QTRY_VERIFY(players.made.value(0)->playing()); // once its length came
         controller.reset(); // the section left with the pointer still on the box
         QCOMPARE(players.alive(), 0);
     }

@@ -114,12 +114,12 @@ private Q_SLOTS:
 
         // Media keys.
         player(name, QStringLiteral("PlayPause"));
-        QVERIFY(!engine.playing());
+        QTRY_VERIFY(!engine.playing()); // the engine pauses on a later turn
         QCOMPARE(playerProperty(name, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
         player(name, QStringLiteral("Play"));
-        QVERIFY(engine.playing());
+        QTRY_VERIFY(engine.playing());
         player(name, QStringLiteral("Stop")); // pauses: the place in the episode stays
-        QVERIFY(!engine.playing());
+        QTRY_VERIFY(!engine.playing());
         QCOMPARE(engine.stops, 0);
         player(name, QStringLiteral("Next"));
         QCOMPARE(nexts, 1);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         engine.reportPosition(10000);
         player(name, QStringLiteral("Seek"), {qlonglong(5000000)});
         QCOMPARE(engine.seeks.last(), 15000);
-        QCOMPARE(playerProperty(name, QStringLiteral("Position")).toLongLong(), 15000000LL);
+        QTRY_COMPARE(playerProperty(name, QStringLiteral("Position")).toLongLong(), 15000000LL);
         player(name, QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/other/track"))), qlonglong(1000000)});
         QCOMPARE(engine.seeks.size(), 1);
         player(name, QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(60000000)});

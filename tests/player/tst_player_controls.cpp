@@ -66,7 +66,7 @@ private slots:
         c->handleKey(key, modifiers);
         if (seekTo == -1) QVERIFY(m_player->seeks.isEmpty());
         else QCOMPARE(m_player->seeks, QList<qint64>{seekTo});
-        QCOMPARE(m_player->playing(), playing);
+        QTRY_COMPARE(m_player->playing(), playing);
         QCOMPARE(m_toggles, toggles);
         QCOMPARE(m_exits, exits);
     }

@@ -102,6 +102,7 @@ class TestPlayerCore : public QObject {
         extra.insert("entrance", "test");
         test::await(m_c->init(extra));
         QTRY_VERIFY(!m_player->opens.isEmpty());
+        QTRY_VERIFY(m_player->playing()); // its length came first: resumed by now
     }
 
     void seed(const QString& vodId, qint64 vurlId, qint64 position) {
@@ -294,8 +295,11 @@ private slots:
         m_player->reportPosition(40000); // still the old medium
         QTRY_COMPARE(localPosition("v1", 11), qint64(40));
         QCOMPARE(localPosition("v2", 11), std::nullopt);
+        QSignalSpy lengths(m_player, &Player::durationChanged);
         test::await(std::move(loading));
         QTRY_COMPARE(m_player->opens.size(), 2);
+        // The new medium's length comes after its open: positions count from then.
+        QTRY_VERIFY(!lengths.isEmpty() && lengths.last().at(0).toLongLong() > 0);
         m_player->reportPosition(50000);
         QTRY_COMPARE(localPosition("v2", 11), qint64(50));
         QCOMPARE(localPosition("v1", 11), qint64(40));
@@ -455,6 +459,7 @@ private slots:
         QCOMPARE(m_player->opens.size(), 2);
         QCOMPARE(m_player->opens.last().url, resourceUrl(11, 1));
         QVERIFY(m_player->opens.last().play);
+        QTRY_VERIFY(!m_player->seeks.isEmpty()); // at the new medium's length
         QCOMPARE(m_player->seeks.last(), qint64(595000));
         test::await(m_c->changeResolution(1)); // the same one again: nothing
         test::await(m_c->changeResolution(7)); // unknown: nothing
@@ -607,19 +612,22 @@ private slots:
         });
         open("v1");
         m_player->play();
-        QVERIFY(ScreenAwake::held());
+        QTRY_VERIFY(ScreenAwake::held());
         m_player->pause();
-        QVERIFY(!ScreenAwake::held());
+        QTRY_VERIFY(!ScreenAwake::held());
         m_player->play();
+        QTRY_VERIFY(ScreenAwake::held());
         // A second player page playing at once (picture-in-picture) shares the one inhibition.
         test::FakePlayer other;
         ScreenAwake::hold(&other);
         m_player->pause();
+        QTRY_VERIFY(!m_player->playing());
         QVERIFY(ScreenAwake::held());
         ScreenAwake::release(&other);
         QCOMPARE(calls, (QList<bool>{true, false, true, false}));
         // A page going away while it plays lets the screen sleep again.
         m_player->play();
+        QTRY_VERIFY(ScreenAwake::held());
         m_c.reset();
         QVERIFY(!ScreenAwake::held());
         ScreenAwake::setBackend({});
@@ -642,7 +650,7 @@ private slots:
         make(); // the controller follows the installed window
         open("v1");
         m_player->play();
-        QVERIFY(m_player->playing());
+        QTRY_VERIFY(m_player->playing());
         if (minimise)
             window.showMinimized();
         else

@@ -416,7 +416,7 @@ private slots:
         layer->setParentItem(p.window.contentItem());
         RootController& root = RootController::to();
         auto& c = VideoPlayerController::to();
-        QVERIFY(c.player()->playing());
+        QTRY_VERIFY(c.player()->playing());
 
         root.startPictureInPicture(PipSource::VideoPlayer);
         QVERIFY(root.pipMode());

@@ -80,7 +80,7 @@ private slots:
     void resumesAndSavesForTheOpenedEpisode() {
         m_history.insert(12, 125);
         QVERIFY(test::await(m_session->open("u12", episodeNo(12), std::nullopt, "v1", 1)));
-        QCOMPARE(m_player->seeks, QList<qint64>{120000});
+        QTRY_COMPARE(m_player->seeks, QList<qint64>{120000}); // at the length, after the open
         // The video's information arrives after the episode opened: saves name it from then on.
         m_player->reportPosition(126000);
         QVERIFY(m_saved.isEmpty());
@@ -122,8 +122,9 @@ private slots:
         QFETCH(bool, reopen);
         m_history.insert(11, 300);
         QVERIFY(test::await(m_session->open("u11", episodeNo(11), vodNamed("v1"), "v1", 1)));
-        QCOMPARE(m_player->seeks.size(), 1);
+        QTRY_COMPARE(m_player->seeks.size(), 1);
         test::await(m_session->finish(reopen));
+        if (reopen) QTRY_VERIFY(m_player->duration() > 0);
         QCOMPARE(m_saved.last().position, qint64(0));
         QCOMPARE(m_player->stops, 1);
         QCOMPARE(m_player->opens.size(), reopen ? 2 : 1);
@@ -145,7 +146,7 @@ private slots:
         VideoPlayUrls e = episodeNo(11);
         e.url = QStringLiteral("u11");
         QVERIFY(test::await(c.session().open("u11", e, vodNamed("v1"), "v1", 1)));
-        QVERIFY(ads->pending);
+        QTRY_VERIFY(ads->pending);
         QVERIFY(m_player->seeks.isEmpty());
         ads->pending();
         QCOMPARE(m_player->seeks, QList<qint64>{60000});

@@ -3,6 +3,7 @@
 #include "fake_player.h"
 #include "history_fixture.h"
 #include "pages/video_player/video_player_controller.h"
+#include "support/held_answers.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -29,6 +30,8 @@ class TestPlayerSkip : public QObject {
     QHash<QString, SkipTag> m_marks;
     QStringList m_markCalls;
     QList<QPair<QString, VideoPlayUrlDetail>> m_synced;
+    // Holds the writes of the viewer's marks when set; the store has them at once.
+    std::unique_ptr<test::Gate> m_writes;
 
     VideoPlayerController& make() {
         m_c = std::make_unique<VideoPlayerController>([this] {
@@ -52,12 +55,12 @@ class TestPlayerSkip : public QObject {
         skip.setCustomOpening = [this](QString vodId, qint64 s) -> QCoro::Task<> {
             m_markCalls << QStringLiteral("opening %1 %2").arg(vodId).arg(s);
             m_marks[vodId].opening = s;
-            co_return;
+            if (m_writes) co_await m_writes->pass();
         };
         skip.setCustomEnding = [this](QString vodId, qint64 s) -> QCoro::Task<> {
             m_markCalls << QStringLiteral("ending %1 %2").arg(vodId).arg(s);
             m_marks[vodId].ending = s;
-            co_return;
+            if (m_writes) co_await m_writes->pass();
         };
         skip.removeCustomMarks = [this](QString vodId) -> QCoro::Task<> {
             m_markCalls << QStringLiteral("reset %1").arg(vodId);
@@ -94,6 +97,7 @@ class TestPlayerSkip : public QObject {
         test::await(m_c->init(QVariantMap{{"id", id}, {"entrance", "test"}}));
         QTRY_VERIFY(!m_player->opens.isEmpty());
         QTRY_VERIFY(m_c->currentPlayUrl() && m_c->currentPlayUrl()->detail);
+        QTRY_VERIFY(m_player->playing()); // the engine's length, then playing
     }
 
     // The seek bar dragged (and let go) during the episode.
@@ -115,6 +119,7 @@ private slots:
         m_endAt = 1300;
         m_customAllowed = true;
         m_typeId = QStringLiteral("2");
+        m_writes.reset();
     }
     void cleanup() { m_c.reset(); }
 
@@ -135,7 +140,7 @@ private slots:
         QTRY_VERIFY(m_c->currentPlayUrl()->detail);
         m_player->reportPosition(2000); // and the next episode's opening too
         QCOMPARE(m_player->seeks.last(), qint64(90000));
-        QVERIFY(!m_c->skip()->openingPromptShown());
+        QTRY_VERIFY(!m_c->skip()->openingPromptShown()); // once the seek landed
     }
 
     // With auto-skip off the prompts offer the jumps instead, exactly over their ranges.
@@ -273,6 +278,36 @@ private slots:
         QCOMPARE(m_toasts.last(), QStringLiteral("此影片所有分集都会从设置的时间开始播放"));
         const int seeks = m_player->seeks.size();
         m_player->reportPosition(50000);
+        QCOMPARE(m_player->seeks.size(), seeks);
+    }
+
+    // The store shows a mark the moment it is set, while its write is still on its way: a
+    // position in the new mark's range meanwhile jumps nowhere in the episode it was set on.
+    void markBeingWrittenIsNotSkippedTo_data() {
+        QTest::addColumn<bool>("ending");
+        QTest::addColumn<qint64>("setAt");
+        QTest::addColumn<qint64>("then");
+        QTest::newRow("ending, playing on past it") << true << qint64(1250000) << qint64(1260000);
+        QTest::newRow("opening, back before it") << false << qint64(100000) << qint64(50000);
+    }
+    void markBeingWrittenIsNotSkippedTo() {
+        QFETCH(bool, ending);
+        QFETCH(qint64, setAt);
+        QFETCH(qint64, then);
+        m_timeSource = 0;
+        m_writes = std::make_unique<test::Gate>();
+        make();
+        open(QStringLiteral("v6"));
+        m_player->reportPosition(setAt);
+        const int seeks = m_player->seeks.size();
+        ending ? m_c->skip()->setCustomEndingHere() : m_c->skip()->setCustomOpeningHere();
+        QTRY_COMPARE(m_writes->waiting(), 1);
+        m_player->reportPosition(then);
+        QCOMPARE(m_player->seeks.size(), seeks);
+        QVERIFY(m_c->isSettingCustomSkipTag());
+        m_writes->release();
+        QTRY_VERIFY(!m_toasts.isEmpty()); // written
+        m_player->reportPosition(then + 1000);
         QCOMPARE(m_player->seeks.size(), seeks);
     }
 

@@ -8,11 +8,14 @@
 #include "engine/player.h"
 #include "engine/video_output.h"
 #include "pages/root/root_controller.h"
+#include "platform/platform.h"
+#include "platform/window_manager.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <stdexcept>
+#include <utility>
 
 namespace velmoro {
 namespace {
@@ -51,6 +54,10 @@ void AdPlayerCoreMixin::setEnvironment(Environment env) {
             if (SensorEventService* s = Registry::find<SensorEventService>()) co_await s->trackAdShow(id, openType, label);
         });
     };
+    if (!env.windowHidden) env.windowHidden = [] {
+        const QWindow* w = Platform::isInstalled() ? Platform::windowManager().window() : nullptr;
+        return w && (w->visibility() == QWindow::Minimized || w->visibility() == QWindow::Hidden);
+    };
     m_env = std::move(env);
     // An ad player that completes or fails ends the ad it shows.
     if (AdConfigService* ads = m_env.service()) {
@@ -70,9 +77,14 @@ void AdPlayerCoreMixin::playMain() {
     if (Player* p = mainPlayer()) p->play();
 }
 
+// Whether it plays yet or not: a medium opened to play reports playing only after its length,
+// which is when a pre-roll starts.
 void AdPlayerCoreMixin::pauseMain() {
-    Player* p = mainPlayer();
-    if (p && p->playing()) p->pause();
+    if (Player* p = mainPlayer()) p->pause();
+}
+
+void AdPlayerCoreMixin::continueMain() {
+    if (!m_env.windowHidden()) playMain();
 }
 
 void AdPlayerCoreMixin::setAd(PlayAdType type, std::optional<PlayAd> ad, bool playing) {
@@ -105,6 +117,9 @@ void AdPlayerCoreMixin::preload() {
 
 void AdPlayerCoreMixin::checkAndShowPreRollAd(const std::function<void()>& seekToHistory) {
     m_seekToHistory = seekToHistory;
+    m_startPending = true;
+    // The floating window has no ad layer: an episode starting there goes without.
+    if (!m_preRollHandled && floating()) m_preRollHandled = true;
     if (m_preRollHandled) {
         seekToHistory();
         return;
@@ -126,9 +141,14 @@ void AdPlayerCoreMixin::checkAndShowPreRollAd(const std::function<void()>& seekT
 bool AdPlayerCoreMixin::shouldInterceptPlayingStateChange(bool playing) {
     if (m_isAdPlaying) {
         m_lastPlayingState = playing;
+        // The main video waits for the ad, also when it started late or by itself.
+        if (playing) pauseMain();
         return true;
     }
-    const bool resumed = playing && !m_lastPlayingState && m_preRollHandled;
+    // Only the viewer's play after a pause is a resume: not a medium's start (a new episode,
+    // a reopen for another resolution).
+    const bool started = playing && std::exchange(m_startPending, false);
+    const bool resumed = playing && !started && !m_lastPlayingState && m_preRollHandled;
     m_lastPlayingState = playing;
     if (resumed) checkAndShowResumeAd();
     // An ad that started here took the main video's playing from it.
@@ -136,7 +156,7 @@ bool AdPlayerCoreMixin::shouldInterceptPlayingStateChange(bool playing) {
 }
 
 void AdPlayerCoreMixin::checkAndShowResumeAd() {
-    if (m_isAdPlaying) return;
+    if (m_isAdPlaying || floating()) return;
     AdConfigService* ads = m_env.service();
     const std::optional<PlayAd> ad = ads ? ads->pickNextAd(PlayAdType::resume) : std::nullopt;
     if (!ad || ad->adMediaType == AdMediaType::none) return;
@@ -155,7 +175,8 @@ void AdPlayerCoreMixin::pauseOrResumeTimesAdTimer(bool pause) {
 }
 
 void AdPlayerCoreMixin::checkAndShowTimesAd() {
-    if (m_isAdPlaying) return;
+    // Floating, the countdown waits for the page: the window has no ad layer.
+    if (m_isAdPlaying || floating()) return;
     if (--m_timesAdCountdown > 0) return;
     AdConfigService* ads = m_env.service();
     const std::optional<PlayAd> ad = ads ? ads->pickNextAd(PlayAdType::times) : std::nullopt;
@@ -236,7 +257,7 @@ void AdPlayerCoreMixin::endAdAfterFailure(const PlayAd& ad, const QString& messa
         if (m_seekToHistory) m_seekToHistory();
     }
     m_lastPlayingState = true;
-    playMain();
+    continueMain();
     exitFullscreenForAd();
 }
 
@@ -247,7 +268,7 @@ void AdPlayerCoreMixin::onAdCompleted() {
     if (type == PlayAdType::preRoll) m_preRollHandled = true;
     setAd(PlayAdType::none, std::nullopt, false);
     if (type == PlayAdType::preRoll && m_seekToHistory) m_seekToHistory();
-    if (type == PlayAdType::preRoll || type == PlayAdType::resume || type == PlayAdType::times) playMain();
+    if (type == PlayAdType::preRoll || type == PlayAdType::resume || type == PlayAdType::times) continueMain();
     resetAdPlayerForReuse(type);
     if (type == PlayAdType::preRoll || type == PlayAdType::resume || type == PlayAdType::times) {
         if (AdConfigService* ads = m_env.service()) {
@@ -278,6 +299,7 @@ void AdPlayerCoreMixin::resetAdState() {
     // Every episode gets its own pre-roll.
     m_preRollHandled = false;
     m_lastPlayingState = false;
+    m_startPending = false;
 }
 
 QCoro::Task<> AdPlayerCoreMixin::reset() {

@@ -34,6 +34,8 @@ public:
         std::function<void()> openInvite;
         // "adsvr_show": the ad's id, its jump number and the placement label.
         std::function<void(const QString& id, const QString& openType, const QString& label)> trackShow;
+        // The main window is minimised or hidden.
+        std::function<bool()> windowHidden;
         // How long a started ad video has to show that it plays.
         std::chrono::milliseconds startCheck{900};
     };
@@ -99,6 +101,9 @@ private:
     void showAfterSessionChange();
     QCoro::Task<> onPlayAdClick(PlayAd ad, PlayAdType type);
     Player* mainPlayer() const;
+    bool floating() const { return m_host.floating && m_host.floating(); }
+    // After an ad: the main video goes on, unless the window went away meanwhile.
+    void continueMain();
     void playMain();
     void pauseMain();
     void setAd(PlayAdType type, std::optional<PlayAd> ad, bool playing);
@@ -111,6 +116,8 @@ private:
     bool m_isAdPlaying = false;
     bool m_preRollHandled = false;
     bool m_lastPlayingState = false;
+    // A medium's length came: its first playing is its start, no resume of the viewer's.
+    bool m_startPending = false;
     QTimer m_timesAdTimer;
     int m_timesAdCountdown = 0;
     bool m_adFullscreenActive = false;

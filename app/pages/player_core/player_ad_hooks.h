@@ -36,6 +36,8 @@ public:
         std::function<Player*()> mainPlayer;
         // The video controls take the keyboard again.
         std::function<void()> requestControlsFocus;
+        // The video shows in the picture-in-picture window, which has no ad layer.
+        std::function<bool()> floating;
     };
     virtual void attach(Host) {}
 

@@ -65,7 +65,8 @@ PlayerCoreController::PlayerCoreController(PlayerFactory factory, QObject* paren
 }
 
 void PlayerCoreController::onAppBackground() {
-    if (player()->playing()) player()->pause();
+    // Also a medium still starting: it reports playing only after its length.
+    if (Player* p = existingPlayer()) p->pause();
 }
 
 PlayerCoreController::~PlayerCoreController() {
@@ -81,7 +82,11 @@ void PlayerCoreController::setAdHooks(std::unique_ptr<PlayerAdHooks> hooks) {
     QQmlEngine::setObjectOwnership(m_ads.get(), QQmlEngine::CppOwnership);
     connect(m_ads.get(), &PlayerAdHooks::adStateChanged, this, &PlayerCoreController::adStateChanged);
     m_ads->attach({.mainPlayer = [this] { return player(); },
-                   .requestControlsFocus = [this] { requestVideoControlsFocus(); }});
+                   .requestControlsFocus = [this] { requestVideoControlsFocus(); },
+                   .floating = [this] {
+                       return m_env.pipMode() &&
+                              (!RootController::isRegistered() || RootController::to().pipSourceValue() == pipSource());
+                   }});
     emit adStateChanged();
 }
 
@@ -237,6 +242,9 @@ QCoro::Task<> PlayerCoreController::init(QVariant args) {
         }
         m_entrance = map.value(QStringLiteral("entrance")).toString();
     }
+    // An ad of the video before goes with it; the new one gets its own pre-roll.
+    co_await m_ads->reset();
+    if (!self) co_return;
     const quint64 generation = ++m_loadGeneration;
     ++m_playGeneration; // an episode still configuring belongs to the video before
     const auto current = [self, generation] { return self && self->isCurrentLoad(generation); };

@@ -180,19 +180,21 @@ QCoro::Task<> PlayerSkip::customSkipOpeningSetting(qint64 positionMs) {
     if (positionMs < 1000) co_return;
     const QPointer<PlayerSkip> self(this);
     const QString vodId = m_core.vodId();
+    // Raised before the write: the store shows the mark at once, and automatic skipping must
+    // not act on it in the episode it was set on.
+    m_core.setSettingCustomSkipTag(true);
     co_await m_env.setCustomOpening(vodId, positionMs / 1000);
     if (!self) co_return;
     m_core.toast("此影片所有分集都会从设置的时间开始播放");
-    m_core.setSettingCustomSkipTag(true);
 }
 
 QCoro::Task<> PlayerSkip::customSkipEndingSetting(qint64 positionMs) {
     const QPointer<PlayerSkip> self(this);
     const QString vodId = m_core.vodId();
+    m_core.setSettingCustomSkipTag(true); // before the write, as for the opening
     co_await m_env.setCustomEnding(vodId, positionMs / 1000);
     if (!self) co_return;
     m_core.toast("此影片所有分集都会从设置的时间开始播放下一集");
-    m_core.setSettingCustomSkipTag(true);
 }
 
 QCoro::Task<> PlayerSkip::customSkipReset() {
