@@ -23,6 +23,8 @@ Q_LOGGING_CATEGORY(lcPlayer, "Player")
 
 // Loadfile replies carry this plus the open's serial.
 constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
+// Reads of a loaded file's length carry this plus the file's serial.
+constexpr uint64_t kLengthReadBase = uint64_t(1) << 48;
 
 enum Observed : uint64_t {
     kPause = 1, kIdle, kTimePos, kDuration, kSpeed, kVolume, kPausedForCache, kCacheTime, kEof, kPlaylist,
@@ -500,6 +502,15 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         break;
     }
     case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata >= kLengthReadBase) {
+            const auto* p = static_cast<const mpv_event_property*>(event.data);
+            // Only the file still loaded: a later one has its own read coming.
+            if (event.reply_userdata - kLengthReadBase == m_fileSerial && event.error >= 0 && p && p->format == MPV_FORMAT_DOUBLE) {
+                updateDuration(toMs(*static_cast<double*>(p->data)));
+                refreshPlaying();
+            }
+            break;
+        }
         if (event.reply_userdata == kTrackList) {
             const auto* p = static_cast<const mpv_event_property*>(event.data);
             const bool known = event.error >= 0 && p && p->format == MPV_FORMAT_NODE;
@@ -537,8 +548,16 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_START_FILE:
         m_startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        // mpv reports a property only when the value it reads differs from the last one sent:
+        // a reopen, or a next file of the same length, loaded between two reads reports no
+        // length change at all. Each file starts from no length, and its length is read once
+        // loaded.
+        ++m_fileSerial;
+        updateDuration(0);
+        refreshPlaying();
         break;
     case MPV_EVENT_FILE_LOADED:
+        mpv_get_property_async(m_mpv, kLengthReadBase + m_fileSerial, "duration", MPV_FORMAT_DOUBLE);
         if (m_afterRedirect) settle(std::exchange(m_afterRedirect, nullptr), true);
         entryDone(m_startedEntry, true);
         break;

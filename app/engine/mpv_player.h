@@ -80,6 +80,7 @@ private:
     QHash<int64_t, bool> m_entriesDone;
     std::shared_ptr<OpenWait> m_afterRedirect;
     int64_t m_startedEntry = -1;
+    uint64_t m_fileSerial = 0; // files started, for their length reads
     QSize m_videoSize{0, 0};
     // The preloaded hook a file waits in while its subtitle track is chosen.
     std::optional<uint64_t> m_heldHook;
