@@ -73,6 +73,7 @@ class TestAdsPolicy : public QObject {
     bool m_failDialog = false;
     bool m_slowPause = false;
     std::function<void()> m_onDialog;
+    int m_opened = 0;
 
     void build() {
         m_service = std::make_unique<AdConfigService>(nullptr);
@@ -102,6 +103,7 @@ class TestAdsPolicy : public QObject {
         test::await(m_service->init());
 
         m_main = std::make_unique<test::FakePlayer>();
+        m_main->nextDuration = 600'000;
         m_ads = std::make_unique<AdPlayerCoreMixin>();
         AdPlayerCoreMixin::Environment a;
         a.service = [this] { return m_service.get(); };
@@ -129,9 +131,10 @@ class TestAdsPolicy : public QObject {
 
     // A medium opened playing, its length known: the point where a pre-roll comes.
     void mediumReady() {
-        m_main->reportPlaying(true);
+        QVERIFY(test::await(m_main->open(QStringLiteral("https://m/%1").arg(++m_opened), true)));
+        QTRY_VERIFY(m_main->duration() > 0);
         m_ads->beforeResume([] {});
-        QTest::qWait(0);
+        test::FakePlayer::settleAll();
     }
 
 private Q_SLOTS:
@@ -310,15 +313,15 @@ private Q_SLOTS:
         m_user = QStringLiteral("u2");
 
         mediumReady();
-        QCOMPARE(m_ads->currentAd().value_or(PlayAd{}).id, 1);
+        QTRY_COMPARE(m_ads->currentAd().value_or(PlayAd{}).id, 1);
         QTRY_COMPARE(player->playlist(), media(1));
-        QVERIFY(player->playing());
+        QTRY_VERIFY(player->playing());
         m_ads->dismissAd();
         test::await(m_ads->reset()); // the next episode
         mediumReady();
-        QCOMPARE(m_ads->currentAd().value_or(PlayAd{}).id, 2);
+        QTRY_COMPARE(m_ads->currentAd().value_or(PlayAd{}).id, 2);
         QTRY_COMPARE(player->playlist(), media(2));
-        QVERIFY(player->playing());
+        QTRY_VERIFY(player->playing());
     }
 
     // A load while a video ad plays (a new session) does not swap the medium under it; the
@@ -379,20 +382,23 @@ private Q_SLOTS:
         root.selectVideoPlayer(QVariant());
         QTRY_COMPARE(session.player(), film.player());
         auto* engine = static_cast<test::FakePlayer*>(film.player());
+        engine->reportDuration(600'000);
         engine->play();
+        QTRY_VERIFY(engine->playing());
         film.ads()->beforeResume([] {});
         QTRY_VERIFY(film.isAdPlaying());
-        QVERIFY(!engine->playing());
+        QTRY_VERIFY(!engine->playing());
         session.play();
         session.playPause();
         session.seekBy(5000);
+        test::FakePlayer::settleAll();
         QVERIFY(!engine->playing());
         QCOMPARE(engine->seeks, QList<qint64>{});
         QVERIFY(film.isAdPlaying());
         film.ads()->dismissAd();
-        QVERIFY(engine->playing());
+        QTRY_VERIFY(engine->playing());
         session.playPause();
-        QVERIFY(!engine->playing());
+        QTRY_VERIFY(!engine->playing());
         Registry::clear();
     }
 };

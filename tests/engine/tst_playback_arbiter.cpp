@@ -23,6 +23,7 @@ struct Players {
     explicit Players(const QString& names, const QString& before = {}) {
         for (QChar c : names) {
             byName[c] = std::make_unique<FakePlayer>();
+            byName[c]->reportDuration(60'000); // a medium loaded, paused
             if (before.contains(c)) byName[c]->reportPlaying(true);
             arbiter.join(byName[c].get());
         }

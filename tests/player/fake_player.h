@@ -81,6 +81,12 @@ public:
     void next() override {}
     void previous() override {}
 
+    // Lets the changes the fakes were asked for run: each takes a turn of the event loop and
+    // may queue one more (an open's length comes a turn after its load).
+    static void settleAll() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
     // Driving from the test: each takes effect at once, as an engine notification would.
     // The length decides playing as the engine's does (a paused medium stays paused).
     void reportDuration(qint64 ms) {

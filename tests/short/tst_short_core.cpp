@@ -43,12 +43,13 @@ public:
 };
 
 constexpr double kH = 100; // page height
+constexpr qint64 kClipMs = 15'000;
 
 // A fake engine whose opens wait at a gate: the test looks at the players while a neighbour
 // is still loading.
 class GatedPlayer : public FakePlayer {
 public:
-    GatedPlayer(test::Gate& gate, const bool& holding) : m_gate(gate), m_holding(holding) {}
+    GatedPlayer(test::Gate& gate, const bool& holding) : m_gate(gate), m_holding(holding) { nextDuration = kClipMs; }
     QCoro::Task<bool> open(const QString& url, bool play = true) override {
         const QString clip = url;
         if (m_holding) co_await m_gate.pass();
@@ -66,7 +67,9 @@ struct Rig {
         , core(host, [this, factory = std::move(factory)]() -> std::unique_ptr<Player> {
             ++made;
             if (factory) return factory();
-            return std::make_unique<FakePlayer>();
+            auto player = std::make_unique<FakePlayer>();
+            player->nextDuration = kClipMs;
+            return player;
         }) {
         // The players swap right away instead of after the view's next frame.
         core.setFrameScheduler([](QObject*, std::function<void()> step) { step(); });
@@ -82,6 +85,7 @@ struct Rig {
         core.setCurrentIndex(index);
         test::await(core.assignFiveVideos());
         core.scroll()->jumpTo(index * kH);
+        FakePlayer::settleAll();
     }
     int totalOpens() const {
         int n = 0;
@@ -104,6 +108,7 @@ struct Rig {
         const double step = (offset - core.scroll()->offset()) / 4;
         for (int k = 0; k < 4; ++k) core.dragBy(-step);
         if (release) core.dragEnd();
+        FakePlayer::settleAll();
     }
     QString currentUrl() const {
         const FakePlayer* p = role(ShortPlayerCore::Current);
@@ -328,7 +333,7 @@ private slots:
         QCoro::Task<> jump = rig.core.jumpToIndex(4);
         QVERIFY(rig.core.jumping());
         QCOMPARE(rig.core.lastAssignedIndex(), 4);
-        QCOMPARE(rig.currentUrl(), clip(4));
+        QTRY_COMPARE(rig.currentUrl(), clip(4));
         test::await(std::move(jump));
         QVERIFY(!rig.core.jumping());
         QCOMPARE(rig.core.scroll()->offset(), 4 * kH);
@@ -343,7 +348,7 @@ private slots:
         QCOMPARE(rig.currentUrl(), clip(5));
         test::await(std::move(jump));
         QCOMPARE(rig.core.lastAssignedIndex(), 6);
-        QCOMPARE(rig.currentUrl(), clip(6));
+        QTRY_COMPARE(rig.currentUrl(), clip(6));
         QCOMPARE(rig.core.scroll()->offset(), 6 * kH);
     }
 
@@ -386,6 +391,7 @@ private slots:
         QVERIFY(rig.core.suspended());
         QCOMPARE(rig.core.slotMap(), (std::array<int, 5>{0, 1, 2, 3, 4}));
         QCOMPARE(rig.core.scroll()->offset(), 0.0);
+        FakePlayer::settleAll();
         for (int i = 0; i < 5; ++i) QVERIFY(!rig.fake(i)->playing());
         // Suspended: dragging assigns nothing until the page is entered again.
         rig.dragTo(100, false);
@@ -432,7 +438,7 @@ private slots:
         QCOMPARE(rig.core.currentIndex(), 6);
         QCOMPARE(rig.core.lastAssignedIndex(), 6);
         QCOMPARE(rig.core.scroll()->offset(), 6 * height);
-        QCOMPARE(rig.currentUrl(), clip(6));
+        QTRY_COMPARE(rig.currentUrl(), clip(6));
         QVERIFY(rig.core.tryPlayNext());
         QTRY_COMPARE(rig.core.lastAssignedIndex(), 7);
         QTRY_VERIFY(!rig.core.jumping());

@@ -57,6 +57,13 @@ struct FakeService {
     }
 };
 
+// An engine whose clips have a length, so that they play once opened.
+std::unique_ptr<FakePlayer> clipPlayer() {
+    auto player = std::make_unique<FakePlayer>();
+    player->nextDuration = 15'000;
+    return player;
+}
+
 MicroChannel channel(int type, std::optional<QString> button = std::nullopt) {
     return MicroChannel{.type = type, .name = QStringLiteral("都市"), .displayButtonText = std::move(button)};
 }
@@ -65,7 +72,7 @@ struct Overview {
     Overview()
         : controller(nullptr, [this] {
             ++playersMade;
-            return std::make_unique<FakePlayer>();
+            return clipPlayer();
         }) {
         controller.setRequest(service.request());
         controller.setToast([this](const QString& key) { toasts << key; });
@@ -243,6 +250,7 @@ private slots:
         o.next();
         o.controller.reset();
         QCOMPARE(o.controller.core()->currentIndex(), -1);
+        FakePlayer::settleAll();
         for (int i = 0; i < 5; ++i) QVERIFY(!o.controller.core()->player(i)->playing());
         QCOMPARE(o.controller.microType(), std::optional<int>());
         QVERIFY(!o.controller.hasCurrent());
@@ -308,15 +316,17 @@ private slots:
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.onInit();
         ShortPlayerController& drama = Registry::put(
-            std::make_unique<ShortPlayerController>([] { return std::make_unique<FakePlayer>(); }));
+            std::make_unique<ShortPlayerController>([] { return clipPlayer(); }));
         RootPageSetup::connectShortPlayer(root, drama);
         root.selectShortPlayer(QVariant());
-        drama.player()->play();
+        QVERIFY(test::await(drama.player()->open(QStringLiteral("https://m/drama"), true)));
+        QTRY_VERIFY(drama.player()->playing());
         drama.startPictureInPicture();
         QVERIFY(root.pipMode());
         QCOMPARE(root.pipSource(), std::optional<PipSource>(PipSource::ShortPlayer));
         QCOMPARE(drama.property("pipSource").toInt(), int(PipSource::ShortPlayer));
         root.selectDiscover(); // leaving keeps the floating drama playing
+        FakePlayer::settleAll();
         QVERIFY(drama.player()->playing());
         root.closePictureInPicture(); // closed away from its page: the drama stops
         QTRY_VERIFY(!drama.player()->playing());
@@ -327,7 +337,7 @@ private slots:
     void backFromTheDramaRestartsTheChannel() {
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.onInit();
-        auto owned = std::make_unique<ShortVodOverviewController>(nullptr, [] { return std::make_unique<FakePlayer>(); });
+        auto owned = std::make_unique<ShortVodOverviewController>(nullptr, [] { return clipPlayer(); });
         ShortVodOverviewController& overview = Registry::put(std::move(owned));
         FakeService service;
         overview.setRequest(service.request());
@@ -351,6 +361,7 @@ private slots:
         QCOMPARE(dramaArgs.first().toMap().value("id").toString(), QStringLiteral("501"));
         // Leaving stopped the five players.
         QCOMPARE(overview.core()->currentIndex(), -1);
+        FakePlayer::settleAll();
         for (int i = 0; i < 5; ++i) QVERIFY(!overview.core()->player(i)->playing());
 
         service.pages.clear();
@@ -360,7 +371,7 @@ private slots:
         QCOMPARE(service.pages.first(), 1);
         QCOMPARE(service.types.last(), std::optional<int>(2));
         QCOMPARE(overview.pillText(), QStringLiteral("看全集"));
-        QVERIFY(overview.core()->playerCurrent()->playing());
+        QTRY_VERIFY(overview.core()->playerCurrent()->playing());
     }
 };
 

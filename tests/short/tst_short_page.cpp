@@ -77,7 +77,11 @@ private slots:
         test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
         RootController& root = Registry::put(std::make_unique<RootController>(nullptr));
         root.onInit();
-        auto& o = Registry::put(std::make_unique<ShortVodOverviewController>(nullptr, [] { return std::make_unique<FakePlayer>(); }));
+        auto& o = Registry::put(std::make_unique<ShortVodOverviewController>(nullptr, [] {
+            auto player = std::make_unique<FakePlayer>();
+            player->nextDuration = 15'000; // its clips play once opened
+            return player;
+        }));
         o.setRequest(fiveClipsAPage(m_pages));
         o.setToast([this](const QString& key) { m_toasts << key; });
         o.setOpenDrama([this](QVariantMap args) { m_opened << args; });
@@ -104,7 +108,7 @@ private slots:
         QVERIFY(shown(named(page, QStringLiteral("shortNext"))));
         QCOMPARE(named(page, QStringLiteral("shortPill"))->childItems().first()->property("text").toString(),
                  QStringLiteral("点击观看短剧全集"));
-        QVERIFY(core()->playerCurrent()->playing());
+        QTRY_VERIFY(core()->playerCurrent()->playing());
 
         // One notch of the wheel down: the next clip.
         wheel(p, -120);
@@ -124,7 +128,8 @@ private slots:
         drag(p, 0.7);
         QTRY_COMPARE(core()->currentIndex(), 1);
         settled();
-        QVERIFY(core()->playerCurrent()->playing());
+        QTRY_VERIFY(core()->playerCurrent()->playing());
+        FakePlayer::settleAll();
         for (ShortPlayerCore::Role role : {ShortPlayerCore::PrevPrev, ShortPlayerCore::Prev, ShortPlayerCore::Next})
             QVERIFY(!core()->playerFor(role)->playing());
 
