@@ -186,6 +186,7 @@ private Q_SLOTS:
                 args[0] = meta.value(QStringLiteral("mpris:trackid"));
             }
             player(name, method, args);
+            test::FakePlayer::settleAll();
             QCOMPARE(engine.playing(), playing);
             QCOMPARE(engine.seeks, QList<qint64>{});
             QCOMPARE(episodes, 0);
@@ -195,7 +196,7 @@ private Q_SLOTS:
         const bool pausing = method == QLatin1String("Pause") || method == QLatin1String("Stop");
         engine.reportPlaying(pausing);
         player(name, method, args);
-        QVERIFY(pausing ? !engine.playing() : engine.playing() || !engine.seeks.isEmpty() || episodes != 0);
+        QTRY_VERIFY(pausing ? !engine.playing() : engine.playing() || !engine.seeks.isEmpty() || episodes != 0);
     }
 
     // Widgets follow changes from the signal, not by asking again.
