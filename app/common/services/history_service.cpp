@@ -110,13 +110,14 @@ QCoro::Task<QList<History>> HistoryService::fetchHistory() {
 
 QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
     const QPointer<HistoryService> self(this);
+    const SessionTicket ticket;
     try {
         const ApiResult result = co_await m_remote.index(limit);
-        if (!self || !result.ok()) co_return {};
+        if (!self || !ticket.current() || !result.ok()) co_return {};
         QList<History> list = historyList(result);
         if (list.isEmpty()) co_return {};
         // Named first: GCC 12 may destroy a by-value argument of an awaited call twice inside try.
-        QCoro::Task<> merging = mergeRemoteToLocal(list);
+        QCoro::Task<> merging = mergeRemoteToLocal(list, ticket);
         co_await std::move(merging);
         co_return list;
     } catch (const std::exception& e) {
@@ -125,11 +126,12 @@ QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
     }
 }
 
-QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
-    if (!HistoryStore::isRegistered()) co_return;
+QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote, SessionTicket ticket) {
+    if (!HistoryStore::isRegistered() || !ticket.current()) co_return;
     const QPointer<HistoryService> self(this);
-    // Both may go while an answer is on its way (sign-out, quit).
-    const auto gone = [&self] { return !self || !HistoryStore::isRegistered(); };
+    // Both may go while an answer is on its way (sign-out, quit), and the session may end: its
+    // records must not reach the next person's history.
+    const auto gone = [&self, &ticket] { return !self || !HistoryStore::isRegistered() || !ticket.current(); };
     for (const History& r : remote) {
         if (!r.vodId || !r.episode) continue;
         const QString now = VideoHistory::nowText();
@@ -175,6 +177,7 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
             qDebug().noquote() << "[ERROR] Failed to sync remote history " + *r.vodId + ": " + QString::fromUtf8(e.what());
         }
     }
+    if (gone()) co_return;
     QList<VideoHistory> list = localList();
     if (list.size() > HistoryStore::kLimit) {
         list.resize(HistoryStore::kLimit);

@@ -2,6 +2,7 @@
 
 #include "common/apis/api_result.h"
 #include "common/models/history.h"
+#include "common/stores/session_ticket.h"
 #include "common/utils/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -40,8 +41,10 @@ public:
     std::optional<VideoHistory> getEpisodeHistory(const QString& vodId, qint64 vurlId) const;
     // Never fail: empty on any failure.
     QCoro::Task<QList<History>> fetchHistory();
+    // Answers of a session that ended meanwhile are dropped.
     QCoro::Task<QList<History>> syncFromRemote(int limit);
-    QCoro::Task<> mergeRemoteToLocal(QList<History> remote);
+    // `ticket`: the session the records were asked under (by default the one now).
+    QCoro::Task<> mergeRemoteToLocal(QList<History> remote, SessionTicket ticket = SessionTicket());
     // Local removal of every episode of the video, then remote; throws HistoryError when refused.
     QCoro::Task<> deleteHistory(QString id, QString vodId);
     QCoro::Task<> clearHistory();

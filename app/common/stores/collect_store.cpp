@@ -51,6 +51,7 @@ QCoro::Task<QList<CollectionList>> CollectStore::fetchCollectByType(CollectType 
 
 QCoro::Task<> CollectStore::syncFromRemote() {
     const QPointer<CollectStore> self(this);
+    const SessionTicket ticket;
     // All five at once; each kind is replaced once all are in.
     std::vector<QCoro::Task<QList<CollectionList>>> requests;
     for (CollectType type : CollectTypes::all()) requests.push_back(fetchCollectByType(type));
@@ -59,7 +60,8 @@ QCoro::Task<> CollectStore::syncFromRemote() {
         QList<CollectionList> list = co_await std::move(request);
         results.append(std::move(list));
     }
-    if (!self) co_return;
+    // Another session's collections never show in this one.
+    if (!self || !ticket.current()) co_return;
     for (qsizetype i = 0; i < results.size(); ++i) m_byType[CollectTypes::all().at(i)] = results.at(i);
     rebuildAll();
 }
@@ -73,8 +75,9 @@ QCoro::Task<> CollectStore::reloadCollectDataByType(CollectType type) {
         co_return;
     }
     const QPointer<CollectStore> self(this);
+    const SessionTicket ticket;
     QList<CollectionList> list = co_await fetchCollectByType(type);
-    if (!self) co_return;
+    if (!self || !ticket.current()) co_return;
     m_byType[type] = std::move(list);
     rebuildAll();
 }

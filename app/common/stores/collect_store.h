@@ -2,6 +2,7 @@
 
 #include "common/apis/api_result.h"
 #include "common/models/collection.h"
+#include "common/stores/session_ticket.h"
 #include "common/utils/registry.h"
 
 #include <QCoro/QCoroTask>
