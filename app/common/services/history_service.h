@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <coroutine>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 
@@ -32,6 +34,7 @@ public:
     };
 
     explicit HistoryService(QObject* parent = nullptr);
+    ~HistoryService() override;
     QCoro::Task<> init() { co_return; }
     void setRemote(Remote remote) { m_remote = std::move(remote); }
 
@@ -41,7 +44,8 @@ public:
     std::optional<VideoHistory> getEpisodeHistory(const QString& vodId, qint64 vurlId) const;
     // Never fail: empty on any failure.
     QCoro::Task<QList<History>> fetchHistory();
-    // Answers of a session that ended meanwhile are dropped.
+    // One sync at a time: a sync asked while one runs waits for it, then runs on the local
+    // history it left. Answers of a session that ended meanwhile are dropped.
     QCoro::Task<QList<History>> syncFromRemote(int limit);
     // `ticket`: the session the records were asked under (by default the one now).
     QCoro::Task<> mergeRemoteToLocal(QList<History> remote, SessionTicket ticket = SessionTicket());
@@ -50,7 +54,18 @@ public:
     QCoro::Task<> clearHistory();
 
 private:
+    // Suspends a sync until the running one ends.
+    struct WaitTurn {
+        HistoryService* service;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { service->m_syncWaiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    void endSyncTurn();
+
     Remote m_remote;
+    bool m_syncRunning = false;
+    std::deque<std::coroutine_handle<>> m_syncWaiting;
 };
 
 } // namespace velmoro
