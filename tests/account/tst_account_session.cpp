@@ -305,6 +305,29 @@ private Q_SLOTS:
         QVERIFY(users.isUser());
         QCOMPARE(asked("/Pc/Authentication/Device/signIn"), holdDeviceSignIn);
     }
+
+    // A failed fetch keeps a kind's list only within the session that filled it: the phone
+    // user who signs in on top of a device account with collections does not see them.
+    void failedFetchKeepsNoListOfAnotherSession() {
+        test::await(StorageStone::setToken(QStringLiteral("device-1")));
+        m_override = [](const test::HttpRequest& r) -> std::optional<test::HttpResponse> {
+            if (r.path != "/Pc/UserCollect/newIndex") return std::nullopt;
+            if (r.headers.value("token").startsWith("phone")) return test::HttpResponse::json(envelope("null", 500));
+            return test::HttpResponse::json(envelope("{\"list\":[{\"id\":1,\"vod_id\":77}]}"));
+        };
+        UserStore& users = Registry::put(std::make_unique<UserStore>(nullptr));
+        CollectStore& collections = Registry::put(std::make_unique<CollectStore>(nullptr));
+        Global::connectSession(users);
+        users.onInit();
+        test::await(users.onReady());
+        test::await(collections.syncFromRemote());
+        QVERIFY(collections.isCollected(QStringLiteral("77")));
+
+        test::await(users.login(QJsonObject{{"token", "phone-2"}}));
+        QTRY_VERIFY(!collections.isCollected(QStringLiteral("77")));
+        settle();
+        QCOMPARE(collections.allCollections().size(), 0);
+    }
 };
 
 VELMORO_TEST_MAIN(TestAccountSession)
