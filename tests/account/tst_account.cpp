@@ -94,6 +94,7 @@ struct CollectService {
     QList<std::pair<int, QJsonValue>> added;
     QStringList deleted;
     ApiResult changeAnswer = answer(200);
+    int fetchCode = 200;
     bool isUser = true;
     QStringList toasts;
     int spinner = 0;
@@ -102,7 +103,7 @@ struct CollectService {
         return {.fetch = [this](int tId) -> QCoro::Task<ApiResult> {
                     fetched << tId;
                     co_await later();
-                    co_return answer(200, page(lists.value(tId)));
+                    co_return answer(fetchCode, page(lists.value(tId)));
                 },
                 .add = [this](int vodId, QJsonValue type) -> QCoro::Task<ApiResult> {
                     added.append({vodId, type});
@@ -574,6 +575,38 @@ private Q_SLOTS:
         QCOMPARE(service.toasts, (QStringList{"error:no", "error:no"}));
         QVERIFY(service.fetched.isEmpty());
         QVERIFY(store.isCollected("50"));
+    }
+
+    // A reload that fails after a change, or a failed sync, keeps what each kind showed: the
+    // kind does not turn empty and the player does not show the video as not collected.
+    void failedFetchKeepsTheList_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("add, then the reload fails") << "add";
+        QTest::newRow("the whole sync fails") << "sync";
+    }
+    void failedFetchKeepsTheList() {
+        QFETCH(QString, then);
+        CollectService service;
+        service.lists[1] = {collected(5, 50)};
+        service.lists[64] = {collected(6, 60)};
+        CollectStore store(nullptr);
+        store.setEffects(service.effects());
+        test::await(store.syncFromRemote());
+        service.fetchCode = 500;
+        service.fetched.clear();
+        if (then == "add") QVERIFY(test::await(store.addCollect("1", 51)));
+        else test::await(store.syncFromRemote());
+        QVERIFY(!service.fetched.isEmpty());
+        QVERIFY(store.isCollected("50"));
+        QVERIFY(store.isCollected("60"));
+        QCOMPARE(store.collections(CollectType::movie).size(), 1);
+        QCOMPARE(store.allCollections().size(), 2);
+        // The next answer that comes replaces the list.
+        service.fetchCode = 200;
+        service.lists[1] = {collected(7, 51)};
+        test::await(store.reloadCollectDataByType(CollectType::movie));
+        QVERIFY(store.isCollected("51"));
+        QVERIFY(!store.isCollected("50"));
     }
 
     // A device user's kind is emptied rather than fetched.

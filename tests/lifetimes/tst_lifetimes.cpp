@@ -403,6 +403,14 @@ class TestLifetimes : public QObject {
               &TestLifetimes::startHistorySync,
               [](TestLifetimes&) { Registry::remove<HistoryService>(); },
               [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/Resource/GetVodInfo"), 0); }}},
+            {"HistoryService with a sync waiting its turn",
+             {{"/Pc/UserHistory/index"},
+              [](TestLifetimes& t) {
+                  startHistorySync(t);
+                  CrashGuard::spawn([]() -> QCoro::Task<> { co_await HistoryService::to().syncFromRemote(4); });
+              },
+              [](TestLifetimes&) { Registry::remove<HistoryService>(); },
+              [](TestLifetimes& t) { QCOMPARE(t.count("/Pc/UserHistory/index"), 1); }}},
             {"HistoryStore gone while merging",
              {{"/Pc/Resource/GetVodInfo"},
               &TestLifetimes::startHistorySync,

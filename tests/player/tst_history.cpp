@@ -4,6 +4,7 @@
 #include "common/services/user_config_service.h"
 #include "common/stores/history_store.h"
 #include "common/stores/user_config_store.h"
+#include "support/held_answers.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -50,6 +51,23 @@ class TestHistory : public QObject {
     int m_addCode = 200;
     int m_deleteCode = 200;
 
+    // The scripted service: every add and delete answered with the code the test chose, the
+    // video information and the play list of any video at once.
+    HistoryService::Remote scripted() {
+        HistoryService::Remote r;
+        r.add = [this](QJsonObject e) { m_added << e; return ready(answer(m_addCode, {}, QStringLiteral("refused"))); };
+        r.remove = [this](QString id) { m_deleted << id; return ready(answer(m_deleteCode, {}, QStringLiteral("no"))); };
+        r.index = [](int) { return ready(answer(500)); };
+        r.vodInfo = [](QString id) {
+            return ready(answer(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}));
+        };
+        r.playList = [](QString) {
+            return ready(answer(200, QJsonObject{{"urls", QJsonArray{QJsonObject{{"name", "第1集"}, {"vurl_id", 11}},
+                                                                     QJsonObject{{"name", "第2集"}, {"vurl_id", 12}}}}}));
+        };
+        return r;
+    }
+
     QCoro::Task<> save(const QString& vodId, qint64 vurlId, qint64 position) {
         co_await HistoryService::to().addOrUpdateHistory(1000, position, vod(vodId), QStringLiteral("u"), vurlId,
                                                           QStringLiteral("第%1集").arg(vurlId));
@@ -62,24 +80,12 @@ private slots:
         Registry::put<StorageService>(std::move(storage));
         Registry::put<HistoryStore>(std::make_unique<HistoryStore>());
         Registry::put<UserConfigStore>(std::make_unique<UserConfigStore>());
-        auto service = std::make_unique<HistoryService>();
-        HistoryService::Remote r;
-        r.add = [this](QJsonObject e) { m_added << e; return ready(answer(m_addCode, {}, QStringLiteral("refused"))); };
-        r.remove = [this](QString id) { m_deleted << id; return ready(answer(m_deleteCode, {}, QStringLiteral("no"))); };
-        r.index = [](int) { return ready(answer(500)); };
-        r.vodInfo = [](QString id) {
-            return ready(answer(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}));
-        };
-        r.playList = [](QString) {
-            return ready(answer(200, QJsonObject{{"urls", QJsonArray{QJsonObject{{"name", "第1集"}, {"vurl_id", 11}},
-                                                                     QJsonObject{{"name", "第2集"}, {"vurl_id", 12}}}}}));
-        };
-        service->setRemote(r);
-        Registry::put<HistoryService>(std::move(service));
+        Registry::put<HistoryService>(std::make_unique<HistoryService>());
         Registry::put<UserConfigService>(std::make_unique<UserConfigService>());
     }
 
     void init() {
+        HistoryService::to().setRemote(scripted());
         test::await(HistoryService::to().clearHistory());
         m_added.clear();
         m_deleted.clear();
@@ -188,6 +194,40 @@ private slots:
         test::await(HistoryService::to().mergeRemoteToLocal(
             {remote("p", episode, nowtime.isValid() ? std::optional<QString>(nowtime.toString()) : std::nullopt)}));
         QCOMPARE(keys(), QStringList{QStringLiteral("p/%1@%2").arg(episode).arg(position)});
+    }
+
+    // Two syncs (the history tab and the tool bar) or two merges overlapping while the video's
+    // information is on its way: the remote record joins the local history once.
+    void overlappingSyncsAddARecordOnce_data() {
+        QTest::addColumn<bool>("wholeSync");
+        QTest::newRow("two syncs") << true;
+        QTest::newRow("two merges") << false;
+    }
+    void overlappingSyncsAddARecordOnce() {
+        QFETCH(bool, wholeSync);
+        test::Gate info;
+        HistoryService::Remote r = scripted();
+        const QJsonObject record{{"vod_id", "n"}, {"episode", "第1集"}, {"nowtime", "5"}};
+        r.index = [record](int) { return ready(answer(200, QJsonObject{{"list", QJsonArray{record}}})); };
+        r.vodInfo = [&info](QString id) { return info.answer(200, QJsonObject{{"vodInfo", QJsonObject{{"vod_id", id}}}}); };
+        HistoryService::to().setRemote(r);
+        if (wholeSync) {
+            QCoro::Task<QList<History>> first = HistoryService::to().syncFromRemote(20);
+            QCoro::Task<QList<History>> second = HistoryService::to().syncFromRemote(4);
+            QTRY_VERIFY(info.waiting() > 0);
+            info.open();
+            QCOMPARE(test::await(std::move(first)).size(), 1);
+            QCOMPARE(test::await(std::move(second)).size(), 1);
+        } else {
+            QCoro::Task<> first = HistoryService::to().mergeRemoteToLocal({remote("n", "第1集", QStringLiteral("5"))});
+            QCoro::Task<> second = HistoryService::to().mergeRemoteToLocal({remote("n", "第1集", QStringLiteral("5"))});
+            QTRY_VERIFY(info.waiting() > 0);
+            info.open();
+            test::await(std::move(first));
+            test::await(std::move(second));
+        }
+        QCOMPARE(keys(), QStringList{"n/第1集@5"});
+        QCOMPARE(StorageService::to().getString(StorageKeys::videoHistory).count(QStringLiteral("\"vod_id\":\"n\"")), 1);
     }
 
     void deletionRemovesEveryEpisodeEvenWhenRefused() {

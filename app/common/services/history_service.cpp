@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace velmoro {
 namespace {
@@ -47,6 +49,22 @@ HistoryService::HistoryService(QObject* parent) : QObject(parent) {
     m_remote.remove = [](QString id) { return Api::userHistoryDelete(std::move(id)); };
     m_remote.vodInfo = [](QString vodId) { return Api::getVodInfo(std::move(vodId)); };
     m_remote.playList = [](QString vodId) { return Api::getOnePlayList(std::move(vodId)); };
+}
+
+HistoryService::~HistoryService() {
+    // Waiting syncs resume on a later turn, find the service gone and end.
+    for (std::coroutine_handle<> h : std::exchange(m_syncWaiting, {})) QTimer::singleShot(0, [h] { h.resume(); });
+}
+
+void HistoryService::endSyncTurn() {
+    if (m_syncWaiting.empty()) {
+        m_syncRunning = false;
+        return;
+    }
+    // The next sync takes the turn over; resumed on a later turn, not inside the ending one.
+    const std::coroutine_handle<> next = m_syncWaiting.front();
+    m_syncWaiting.pop_front();
+    QTimer::singleShot(0, [next] { next.resume(); });
 }
 
 QCoro::Task<> HistoryService::addOrUpdateHistory(qint64 totalSeconds, qint64 positionSeconds, VodInfo vodInfo,
@@ -110,13 +128,24 @@ QCoro::Task<QList<History>> HistoryService::fetchHistory() {
 
 QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
     const QPointer<HistoryService> self(this);
+    const SessionTicket ticket;
+    // Two syncs merging at once both missed a record the other was adding: it came in twice.
+    if (m_syncRunning) {
+        co_await WaitTurn{this};
+        if (!self) co_return {};
+    }
+    m_syncRunning = true;
+    auto endTurn = qScopeGuard([self] {
+        if (self) self->endSyncTurn();
+    });
+    if (!ticket.current()) co_return {};
     try {
         const ApiResult result = co_await m_remote.index(limit);
-        if (!self || !result.ok()) co_return {};
+        if (!self || !ticket.current() || !result.ok()) co_return {};
         QList<History> list = historyList(result);
         if (list.isEmpty()) co_return {};
         // Named first: GCC 12 may destroy a by-value argument of an awaited call twice inside try.
-        QCoro::Task<> merging = mergeRemoteToLocal(list);
+        QCoro::Task<> merging = mergeRemoteToLocal(list, ticket);
         co_await std::move(merging);
         co_return list;
     } catch (const std::exception& e) {
@@ -125,31 +154,33 @@ QCoro::Task<QList<History>> HistoryService::syncFromRemote(int limit) {
     }
 }
 
-QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
-    if (!HistoryStore::isRegistered()) co_return;
+QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote, SessionTicket ticket) {
+    if (!HistoryStore::isRegistered() || !ticket.current()) co_return;
     const QPointer<HistoryService> self(this);
-    // Both may go while an answer is on its way (sign-out, quit).
-    const auto gone = [&self] { return !self || !HistoryStore::isRegistered(); };
+    // Both may go while an answer is on its way (sign-out, quit), and the session may end: its
+    // records must not reach the next person's history.
+    const auto gone = [&self, &ticket] { return !self || !HistoryStore::isRegistered() || !ticket.current(); };
+    // Moves the local record of the remote one to the front; false when there is none.
+    const auto updateLocal = [](const History& r, const QString& now) {
+        QList<VideoHistory> list = localList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].vodId() != *r.vodId || list[i].vurlName != r.episode) continue;
+            VideoHistory updated = list[i];
+            if (const auto p = positionOf(r, true)) updated.playPosition = *p;
+            updated.lastWatchTime = now;
+            list.removeAt(i);
+            list.prepend(updated);
+            HistoryStore::to().setHistory(std::move(list));
+            return true;
+        }
+        return false;
+    };
     for (const History& r : remote) {
         if (!r.vodId || !r.episode) continue;
         const QString now = VideoHistory::nowText();
         // Re-read each time: a progress save may have changed the list while we waited.
-        QList<VideoHistory> list = localList();
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list[i].vodId() == *r.vodId && list[i].vurlName == r.episode) {
-                found = i;
-                break;
-            }
-        if (found >= 0) {
-            VideoHistory updated = list[found];
-            if (const auto p = positionOf(r, true)) updated.playPosition = *p;
-            updated.lastWatchTime = now;
-            list.removeAt(found);
-            list.prepend(updated);
-            HistoryStore::to().setHistory(std::move(list));
-            continue;
-        }
+        if (updateLocal(r, now)) continue;
+        QList<VideoHistory> list;
         try {
             QCoro::Task<ApiResult> fetchingInfo = m_remote.vodInfo(*r.vodId); // named: see syncFromRemote
             const ApiResult info = co_await std::move(fetchingInfo);
@@ -168,6 +199,8 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
                     break;
                 }
             if (!episode) continue;
+            // Looked up again: a progress save or another merge may have added it meanwhile.
+            if (updateLocal(r, now)) continue;
             list = localList();
             list.prepend({videoInfo.vodInfo, episode->vurlId, r.episode, now, positionOf(r, false), now});
             HistoryStore::to().setHistory(std::move(list));
@@ -175,6 +208,7 @@ QCoro::Task<> HistoryService::mergeRemoteToLocal(QList<History> remote) {
             qDebug().noquote() << "[ERROR] Failed to sync remote history " + *r.vodId + ": " + QString::fromUtf8(e.what());
         }
     }
+    if (gone()) co_return;
     QList<VideoHistory> list = localList();
     if (list.size() > HistoryStore::kLimit) {
         list.resize(HistoryStore::kLimit);

@@ -1,6 +1,7 @@
 #include "common/services/user_config_service.h"
 
 #include "common/apis/api.h"
+#include "common/stores/session_ticket.h"
 #include "common/stores/user_config_store.h"
 
 #include <QLoggingCategory>
@@ -20,8 +21,11 @@ void UserConfigService::setRequests(Fetch fetch, Send send) {
 }
 
 QCoro::Task<> UserConfigService::syncFromRemote() {
+    // The preferences of a session that ended meanwhile are not applied to the next one.
+    const SessionTicket ticket;
     try {
         const ApiResult result = co_await m_fetch();
+        if (!ticket.current()) co_return;
         if (!result.ok()) {
             qCDebug(lcUserConfigService) << "获取用户配置失败: " << result.msg;
             co_return;

@@ -34,12 +34,12 @@ void CollectStore::setEffects(Effects e) {
     m_effects = std::move(e);
 }
 
-QCoro::Task<QList<CollectionList>> CollectStore::fetchCollectByType(CollectType type) {
+QCoro::Task<std::optional<QList<CollectionList>>> CollectStore::fetchCollectByType(CollectType type) {
     const Effects effects = m_effects;
     const int tId = static_cast<int>(type);
     QCoro::Task<ApiResult> request = effects.fetch(tId);
     const ApiResult result = co_await std::move(request);
-    if (!result.ok()) co_return QList<CollectionList>();
+    if (!result.ok()) co_return std::nullopt;
     QList<CollectionList> list;
     try {
         list = Collection::fromJson(result.dataJson()).list;
@@ -49,18 +49,29 @@ QCoro::Task<QList<CollectionList>> CollectStore::fetchCollectByType(CollectType 
     co_return list;
 }
 
+QList<CollectionList> CollectStore::listAfterFetch(CollectType type, std::optional<QList<CollectionList>> fetched) const {
+    if (fetched) return *fetched;
+    return m_filledIn.current() ? m_byType.value(type) : QList<CollectionList>();
+}
+
 QCoro::Task<> CollectStore::syncFromRemote() {
     const QPointer<CollectStore> self(this);
+    const SessionTicket ticket;
     // All five at once; each kind is replaced once all are in.
-    std::vector<QCoro::Task<QList<CollectionList>>> requests;
+    std::vector<QCoro::Task<std::optional<QList<CollectionList>>>> requests;
     for (CollectType type : CollectTypes::all()) requests.push_back(fetchCollectByType(type));
-    QList<QList<CollectionList>> results;
-    for (QCoro::Task<QList<CollectionList>>& request : requests) {
-        QList<CollectionList> list = co_await std::move(request);
+    QList<std::optional<QList<CollectionList>>> results;
+    for (QCoro::Task<std::optional<QList<CollectionList>>>& request : requests) {
+        std::optional<QList<CollectionList>> list = co_await std::move(request);
         results.append(std::move(list));
     }
-    if (!self) co_return;
-    for (qsizetype i = 0; i < results.size(); ++i) m_byType[CollectTypes::all().at(i)] = results.at(i);
+    // Another session's collections never show in this one.
+    if (!self || !ticket.current()) co_return;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const CollectType type = CollectTypes::all().at(i);
+        m_byType[type] = listAfterFetch(type, results.at(i));
+    }
+    m_filledIn = ticket;
     rebuildAll();
 }
 
@@ -73,9 +84,17 @@ QCoro::Task<> CollectStore::reloadCollectDataByType(CollectType type) {
         co_return;
     }
     const QPointer<CollectStore> self(this);
-    QList<CollectionList> list = co_await fetchCollectByType(type);
-    if (!self) co_return;
-    m_byType[type] = std::move(list);
+    const SessionTicket ticket;
+    QCoro::Task<std::optional<QList<CollectionList>>> request = fetchCollectByType(type);
+    std::optional<QList<CollectionList>> list = co_await std::move(request);
+    if (!self || !ticket.current()) co_return;
+    m_byType[type] = listAfterFetch(type, std::move(list));
+    // Every other kind is either empty or of this session too.
+    if (!m_filledIn.current()) {
+        for (CollectType other : CollectTypes::all())
+            if (other != type) m_byType[other].clear();
+    }
+    m_filledIn = ticket;
     rebuildAll();
 }
 
@@ -132,6 +151,7 @@ QCoro::Task<bool> CollectStore::removeCollect(std::optional<QString> type, qint6
 
 void CollectStore::reset() {
     for (CollectType type : CollectTypes::all()) m_byType[type].clear();
+    m_filledIn = SessionTicket();
     m_all.clear();
     ++m_revision;
     Q_EMIT collectionsChanged();

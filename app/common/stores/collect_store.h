@@ -2,6 +2,7 @@
 
 #include "common/apis/api_result.h"
 #include "common/models/collection.h"
+#include "common/stores/session_ticket.h"
 #include "common/utils/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -9,11 +10,14 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <functional>
+#include <optional>
 
 namespace velmoro {
 
 // The user's collections, one list per kind, and the one place that adds and removes them on
-// the service. Filled on every token change, emptied when the token is cleared.
+// the service. Filled on every token change, emptied when the token is cleared. A kind whose
+// fetch fails keeps the list it had in the same session (a failed reload after adding must not
+// show the kind as empty); lists of an earlier session are never kept.
 class CollectStore : public QObject, public Registered<CollectStore> {
     Q_OBJECT
     QML_ELEMENT
@@ -53,13 +57,18 @@ Q_SIGNALS:
     void collectionsChanged();
 
 private:
-    QCoro::Task<QList<CollectionList>> fetchCollectByType(CollectType type);
+    // None when the fetch failed.
+    QCoro::Task<std::optional<QList<CollectionList>>> fetchCollectByType(CollectType type);
+    // A fetched list, or on failure what the kind keeps: its list when it belongs to the session now.
+    QList<CollectionList> listAfterFetch(CollectType type, std::optional<QList<CollectionList>> fetched) const;
     void rebuildAll();
     QCoro::Task<> reloadMatching(std::optional<QString> type);
 
     Effects m_effects;
     QHash<CollectType, QList<CollectionList>> m_byType;
     QList<CollectionList> m_all;
+    // The session the lists were filled in.
+    SessionTicket m_filledIn;
     int m_revision = 0;
 };
 

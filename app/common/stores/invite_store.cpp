@@ -2,6 +2,7 @@
 
 #include "common/apis/api.h"
 #include "common/services/storage_service.h"
+#include "common/stores/session_ticket.h"
 #include "common/stores/user_store.h"
 #include "crash_guard.h"
 
@@ -46,9 +47,11 @@ void InviteStore::setInfo(std::optional<InviteInfo> info) {
 QCoro::Task<bool> InviteStore::fetchInviteInfo() {
     const QPointer<InviteStore> self(this);
     const Effects effects = m_effects;
+    // The code and counters of a session that ended meanwhile are not shown to the next one.
+    const SessionTicket ticket;
     QCoro::Task<ApiResult> request = effects.fetchInfo();
     const ApiResult result = co_await std::move(request);
-    if (!self) co_return false;
+    if (!self || !ticket.current()) co_return false;
     if (!result.ok()) {
         qCInfo(lcInvite).noquote() << "invite info failed:" << result.msg;
         setInfo(std::nullopt);
@@ -71,6 +74,7 @@ QCoro::Task<> InviteStore::checkAndAutoBindParentCode() {
     const QPointer<InviteStore> self(this);
     const Effects effects = m_effects;
     if (effects.token().isEmpty()) co_return;
+    const SessionTicket ticket;
     const QString code = effects.pendingCode();
     if (code.isEmpty()) co_return;
     // Gone before the request: a code that fails is not tried again at every start.
@@ -82,7 +86,8 @@ QCoro::Task<> InviteStore::checkAndAutoBindParentCode() {
         qCInfo(lcInvite).noquote() << "binding the pending code failed:" << result.msg;
         co_return;
     }
-    if (!self) co_return;
+    // Bound for a session that has ended: the new one fetches its own.
+    if (!self || !ticket.current()) co_return;
     co_await self->fetchInviteInfo();
     effects.getProfile();
 }

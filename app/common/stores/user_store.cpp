@@ -82,6 +82,8 @@ QString UserStore::deviceId() const {
 void UserStore::setToken(const QString& token) {
     if (token == m_token) return;
     m_token = token;
+    // Before anyone hears of it: what the listeners ask now belongs to the new session.
+    ++m_generation;
     Q_EMIT tokenChanged(m_token);
     // The store's own worker: per-user data follows the token.
     if (!m_workerRunning) return;
@@ -102,9 +104,12 @@ void UserStore::setUserInfo(const User& user) {
 
 QCoro::Task<> UserStore::onTokenCleared() {
     const QPointer<UserStore> self(this);
+    const SessionTicket signedOut;
     const std::vector<Step> cleared = m_clearedSteps;
     for (const Step& step : cleared) co_await runGuarded(step);
-    if (!self) co_return;
+    // A sign-in that finished while the steps ran keeps its token: the device signs in only
+    // when the session is still the empty one.
+    if (!self || !signedOut.current() || !m_token.isEmpty()) co_return;
     co_await tryLogin();
 }
 
@@ -115,25 +120,32 @@ QCoro::Task<> UserStore::onTokenChanged() {
     for (QCoro::Task<>& task : running) co_await std::move(task);
 }
 
-QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data) {
+QCoro::Task<bool> UserStore::takeToken(const QJsonValue& data, SessionTicket ticket) {
     const QJsonValue token = data.toObject().value(QStringLiteral("token"));
-    if (!token.isString() || token.toString().isEmpty()) co_return false;
+    if (!token.isString() || token.toString().isEmpty() || !ticket.current()) co_return false;
     // Stored first: what the new token sets off (the per-user steps) sends requests carrying it.
     const QPointer<UserStore> self(this);
     co_await StorageStone::setToken(token.toString());
     if (!self) co_return false;
+    if (!ticket.current()) {
+        // Another session began while the token was written: requests carry that one's token.
+        co_await StorageStone::setToken(m_token);
+        co_return false;
+    }
     setToken(token.toString());
     co_return true;
 }
 
 QCoro::Task<bool> UserStore::tryLogin() {
     const QPointer<UserStore> self(this);
+    // A device token that arrives after a sign-in or sign-out meanwhile is not taken.
+    const SessionTicket ticket;
     try {
         QCoro::Task<ApiResult> signingIn = Api::deviceSignIn(deviceId());
         const ApiResult result = co_await std::move(signingIn);
-        if (!self) co_return false;
+        if (!self || !ticket.current()) co_return false;
         if (result.ok()) {
-            QCoro::Task<bool> taking = takeToken(result.data);
+            QCoro::Task<bool> taking = takeToken(result.data, ticket);
             if (!co_await std::move(taking) || !self) co_return false;
             QCoro::Task<bool> profile = getProfile();
             co_await std::move(profile);
@@ -144,16 +156,17 @@ QCoro::Task<bool> UserStore::tryLogin() {
     } catch (const std::exception& e) {
         qCWarning(lcUser).noquote() << QStringLiteral("登入失败: ") + QString::fromUtf8(e.what());
     }
-    if (!self) co_return false;
+    if (!self || !ticket.current()) co_return false;
     QCoro::Task<bool> registering = registerGuest();
     co_return co_await std::move(registering);
 }
 
 QCoro::Task<bool> UserStore::registerGuest() {
     const QPointer<UserStore> self(this);
+    const SessionTicket ticket;
     const ApiResult result = co_await Api::deviceSignUp(deviceId());
-    if (!self || !result.ok()) co_return false;
-    QCoro::Task<bool> taking = takeToken(result.data);
+    if (!self || !ticket.current() || !result.ok()) co_return false;
+    QCoro::Task<bool> taking = takeToken(result.data, ticket);
     if (!co_await std::move(taking) || !self) co_return false;
     // The new device account's name and UID head the account page and the profile panel:
     // fetched as after a sign-in, or they stay placeholders until the account page is opened.
@@ -182,13 +195,15 @@ QCoro::Task<bool> UserStore::getProfile() {
     if (m_token.isEmpty()) co_return false;
     const QPointer<UserStore> self(this);
     const QString asked = m_token;
+    // The record of a session that ended meanwhile is neither shown nor saved.
+    const SessionTicket ticket;
     try {
         QCoro::Task<ApiResult> fetching = Api::userProfile();
         const ApiResult result = co_await std::move(fetching);
-        if (!self || !result.ok()) co_return false;
+        if (!self || !ticket.current() || !result.ok()) co_return false;
         const User user = User::fromJson(result.dataJson());
         setUserInfo(user);
-        if (m_token == asked) Q_EMIT profileLoaded(asked);
+        Q_EMIT profileLoaded(asked);
         const QString json = QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
         CrashGuard::spawn([json]() -> QCoro::Task<> { co_await StorageStone::setUserInfo(json); });
         co_return true;
@@ -200,6 +215,9 @@ QCoro::Task<bool> UserStore::getProfile() {
 
 QCoro::Task<> UserStore::logout() {
     const QPointer<UserStore> self(this);
+    // The session ends now, not once the storage is cleared: an answer arriving meanwhile
+    // would save the record being cleared.
+    ++m_generation;
     co_await StorageStone::logout();
     if (!self) co_return;
     setUserInfo(User{});

@@ -2,6 +2,7 @@
 
 #include "common/apis/auth_interceptor.h"
 #include "common/models/user.h"
+#include "common/stores/session_ticket.h"
 #include "common/utils/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -67,6 +68,9 @@ public:
     bool appEntered() const { return m_appEntered; }
 
     QString token() const { return m_token; }
+    // Counts the sessions: moves on whenever the token is cleared or replaced, and when a
+    // sign-out starts. SessionTicket compares it; answers of an earlier session are dropped.
+    quint64 sessionGeneration() const { return m_generation; }
     const User& userInfo() const { return m_userInfo; }
     QString userAvatar() const { return m_userAvatar; }
     bool isUser() const;
@@ -101,9 +105,10 @@ private:
     QCoro::Task<> onTokenCleared();
     QCoro::Task<> onTokenChanged();
     QString deviceId() const;
-    QCoro::Task<bool> takeToken(const QJsonValue& data);
+    QCoro::Task<bool> takeToken(const QJsonValue& data, SessionTicket ticket);
 
     QString m_token;
+    quint64 m_generation = 0;
     User m_userInfo;
     QString m_userAvatar;
     QString m_workerPrevious;

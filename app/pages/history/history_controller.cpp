@@ -2,6 +2,7 @@
 
 #include "common/services/history_service.h"
 #include "common/services/translation_service.h"
+#include "common/stores/session_ticket.h"
 #include "common/widgets/loading.h"
 #include "crash_guard.h"
 #include "pages/root/root_controller.h"
@@ -72,9 +73,12 @@ void HistoryController::fetchData() {
 QCoro::Task<> HistoryController::load() {
     const QPointer<HistoryController> self(this);
     const Effects effects = m_effects; // the request's closure outlives a controller gone meanwhile
+    // The records of a session that ended meanwhile stay out of the grid; the token change
+    // already emptied it or asked again (and that delivery releases waiting callers).
+    const SessionTicket ticket;
     QCoro::Task<QList<History>> request = effects.syncFromRemote(kRecentCount);
     const QList<History> list = co_await std::move(request);
-    if (!self) co_return;
+    if (!self || !ticket.current()) co_return;
     endLoad(list);
 }
 

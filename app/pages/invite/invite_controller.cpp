@@ -3,6 +3,7 @@
 #include "common/apis/api.h"
 #include "common/services/translation_service.h"
 #include "common/stores/invite_store.h"
+#include "common/stores/session_ticket.h"
 #include "common/utils/qr_code.h"
 #include "common/widgets/ad_alert_controller.h"
 #include "common/widgets/loading.h"
@@ -201,9 +202,12 @@ QCoro::Task<> InviteController::load() {
         endLoadWithScrollCheck({});
         co_return;
     }
+    // Records of a session that ended meanwhile are dropped (the token change emptied the
+    // list or asked again).
+    const SessionTicket ticket;
     QCoro::Task<ApiResult> request = effects.fetchRecords(page(), pageSize());
     const ApiResult result = co_await std::move(request);
-    if (!self) co_return;
+    if (!self || !ticket.current()) co_return;
     if (!result.ok()) {
         failLoadWithScrollCheck(); // the page counter stays on the last page delivered
         co_return;

@@ -1,6 +1,7 @@
 #include "pages/message/message_controller.h"
 
 #include "common/apis/api.h"
+#include "common/stores/session_ticket.h"
 #include "crash_guard.h"
 #include "platform/url_launcher.h"
 
@@ -65,9 +66,12 @@ QCoro::Task<> MessageController::load() {
     const QPointer<MessageController> self(this);
     const Effects effects = m_effects;
     const int requested = page();
+    // A page of a session that ended meanwhile is dropped (the token change emptied the list
+    // or asked again).
+    const SessionTicket ticket;
     QCoro::Task<ApiResult> request = effects.fetch(requested);
     const ApiResult result = co_await std::move(request);
-    if (!self) co_return;
+    if (!self || !ticket.current()) co_return;
     if (!result.ok()) {
         failLoad(); // the same page again next time
         co_return;
