@@ -193,7 +193,7 @@ private Q_SLOTS:
         DownloadStore::to().loadDownloadPath();
         QTRY_VERIFY(shown(named(page.item.get(), QStringLiteral("downloadFolderIssue"))));
         QCOMPARE(textOf(named(page.item.get(), QStringLiteral("downloadFolderIssue"))),
-                 QStringLiteral("下载目录不存在且无法创建"));
+                 QStringLiteral("下载目录不存在"));
         const QString chosen = m_dir.filePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
         DownloadStore::to().chooseFolder(QUrl::fromLocalFile(chosen));
