@@ -8,6 +8,7 @@
 #include "pages/collection/collection_controller.h"
 #include "pages/history/history_controller.h"
 #include "pages/language/language_controller.h"
+#include "common/widgets/loading.h"
 #include "support/api_answers.h"
 #include "support/test_support.h"
 
@@ -607,6 +608,41 @@ private Q_SLOTS:
         test::await(store.reloadCollectDataByType(CollectType::movie));
         QVERIFY(store.isCollected("51"));
         QVERIFY(!store.isCollected("50"));
+    }
+
+    // A refusal without a message is not silent: the toast layer says it failed.
+    void refusalWithoutMessageIsToasted_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("send code") << "code";
+        QTest::newRow("collect") << "add";
+        QTest::newRow("uncollect") << "remove";
+    }
+    void refusalWithoutMessageIsToasted() {
+        QFETCH(QString, action);
+        const ApiResult refused = answer(500, QJsonValue::Null, QString());
+        if (action == QLatin1String("code")) {
+            LoginFixture f;
+            LoginController::Effects effects = f.service.effects();
+            effects.errorToast = {}; // the application's own toast
+            f.login.setEffects(std::move(effects));
+            f.service.generateAnswer = refused;
+            test::await(f.login.onGetCode());
+        } else {
+            CollectService service;
+            service.lists[1] = {collected(5, 50)};
+            CollectStore store(nullptr);
+            CollectStore::Effects effects = service.effects();
+            effects.errorToast = {};
+            store.setEffects(std::move(effects));
+            test::await(store.syncFromRemote());
+            service.changeAnswer = refused;
+            QVERIFY(action == QLatin1String("add") ? !test::await(store.addCollect("1", 51))
+                                                   : !test::await(store.removeCollect("1", 50)));
+        }
+        QVERIFY(Loading::instance().isVisible());
+        QCOMPARE(Loading::instance().kind(), int(Loading::Error));
+        QCOMPARE(Loading::instance().text(), QStringLiteral("操作失败，请稍后重试"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Loading::instance().isVisible(), Loading::kToastMs * 3);
     }
 
     // A device user's kind is emptied rather than fetched.

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using namespace velmoro;
@@ -36,6 +37,14 @@ bool showsText(QQuickItem* root, const QString& text) {
         if (showsText(child, text)) return true;
     }
     return false;
+}
+// The shown item whose text is `text`.
+QQuickItem* itemWithText(QQuickItem* root, const QString& text) {
+    for (QQuickItem* child : root->childItems()) {
+        if (child->property("text").toString() == text && shown(child)) return child;
+        if (QQuickItem* found = itemWithText(child, text)) return found;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -184,7 +193,7 @@ private Q_SLOTS:
         DownloadStore::to().loadDownloadPath();
         QTRY_VERIFY(shown(named(page.item.get(), QStringLiteral("downloadFolderIssue"))));
         QCOMPARE(textOf(named(page.item.get(), QStringLiteral("downloadFolderIssue"))),
-                 QStringLiteral("下载目录不存在且无法创建"));
+                 QStringLiteral("下载目录不存在"));
         const QString chosen = m_dir.filePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
         DownloadStore::to().chooseFolder(QUrl::fromLocalFile(chosen));
@@ -194,6 +203,54 @@ private Q_SLOTS:
         QSignalSpy popped(&AppNavigator::instance(), &AppNavigator::popRequested);
         page.click(named(page.item.get(), QStringLiteral("downloadBack")));
         QCOMPARE(popped.count(), 1);
+        QVERIFY(page.clean());
+    }
+
+    // A click anywhere on a history tile continues watching, except on its delete button, which
+    // only deletes.
+    void historyTileOpensTheVideo_data() {
+        QTest::addColumn<QString>("target"); // the text clicked
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("title") << QStringLiteral("长安") << 1 << 0;
+        QTest::newRow("episode") << QStringLiteral("看至第3集") << 1 << 0;
+        QTest::newRow("position") << QStringLiteral("02:05") << 1 << 0;
+        QTest::newRow("delete") << QStringLiteral("删除") << 0 << 1;
+    }
+    void historyTileOpensTheVideo() {
+        QFETCH(QString, target);
+        QFETCH(int, opened);
+        QFETCH(int, deleted);
+        signedIn(QStringLiteral("{\"id\":\"9\",\"mobile\":\"138\"}"));
+        auto asked = std::make_shared<QList<QVariantMap>>();
+        auto deletions = std::make_shared<int>(0);
+        HistoryController::Effects effects;
+        effects.syncFromRemote = [](int) -> QCoro::Task<QList<History>> {
+            co_return QList<History>{History::fromJson(QJsonObject{
+                {"id", "7"}, {"vod_id", "42"}, {"vod_name", "长安"}, {"episode", "第3集"}, {"nowtime", "125"}})};
+        };
+        effects.deleteHistory = [deletions](QString, QString) -> QCoro::Task<> {
+            ++*deletions;
+            co_return;
+        };
+        effects.openVideo = [asked](QVariantMap args) { *asked << args; };
+        effects.showSpinner = [] {};
+        effects.hideSpinner = [] {};
+        effects.successToast = [](QString) {};
+        effects.errorToast = [](QString) {};
+        HistoryController::to().setEffects(std::move(effects));
+        HistoryController::to().refresh();
+        ShownPage page("HistoryPage", QSize(1200, 800));
+        QVERIFY(page.item);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QTRY_VERIFY(showsText(page.item.get(), QStringLiteral("长安")));
+        QQuickItem* clicked = itemWithText(page.item.get(), target);
+        QVERIFY2(clicked, qPrintable(target));
+        page.click(clicked);
+        // Press and release are delivered at once: a tap has been seen or not by now.
+        QTRY_COMPARE(*deletions, deleted);
+        QCOMPARE(asked->size(), opened);
+        if (opened) QCOMPARE(asked->first().value(QStringLiteral("id")).toString(), QStringLiteral("42"));
         QVERIFY(page.clean());
     }
 };

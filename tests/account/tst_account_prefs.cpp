@@ -184,31 +184,47 @@ private Q_SLOTS:
         QVERIFY(!DownloadStore::issueKey(expected).isEmpty());
     }
 
-    // A stored folder removed since the last run is made again; one that cannot be is kept
-    // (the user may plug its disk back in) but flagged until another is chosen.
-    void storedFolderGoneSince() {
-        const QString removed = m_dir.filePath(QStringLiteral("removed-%1").arg(m_serial));
-        const QString blocked = m_dir.filePath(QStringLiteral("blocker-%1").arg(m_serial));
+    // A stored folder not there at start is kept but flagged, and not made again: its parent
+    // may be writable while its own disk is unplugged, and a folder made in its place would
+    // catch downloads on the wrong disk. Only the default folder is made. Choosing a folder
+    // clears the flag.
+    void storedFolderGoneSince_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<bool>("made");
+        const QString drive = m_dir.filePath(QStringLiteral("media"));
+        QVERIFY(QDir().mkpath(drive)); // the mount point's parent stays, writable
+        const QString blocked = m_dir.filePath(QStringLiteral("blocker"));
         QFile f(blocked);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        for (const QString& stored : {removed, blocked + QStringLiteral("/sub")}) {
-            test::putStorage(m_file);
-            test::await(StorageStone::setDownloadPath(stored));
-            stop();
-            start();
-            QCOMPARE(DownloadStore::to().downloadPath(), stored);
-            if (stored == removed) {
-                QVERIFY(QFileInfo(removed).isDir());
-                QCOMPARE(DownloadStore::to().folderIssue(), QString());
-            } else {
-                QCOMPARE(DownloadStore::to().folderIssue(), QStringLiteral("下载目录不存在且无法创建"));
-                QSignalSpy issue(&DownloadStore::to(), &DownloadStore::folderIssueChanged);
-                QCOMPARE(test::await(DownloadStore::to().setFolder(removed)), DownloadStore::Usable);
-                QCOMPARE(DownloadStore::to().folderIssue(), QString());
-                QCOMPARE(issue.count(), 1);
-            }
-            stop();
-        }
+        QTest::newRow("drive gone") << drive + QStringLiteral("/usb/Downloads") << QStringLiteral("下载目录不存在") << false;
+        QTest::newRow("folder removed") << drive + QStringLiteral("/Films") << QStringLiteral("下载目录不存在") << false;
+        QTest::newRow("cannot be made") << blocked + QStringLiteral("/sub") << QStringLiteral("下载目录不存在") << false;
+        QTest::newRow("default removed") << DownloadStore::defaultDownloadPath() << QString() << true;
+    }
+    void storedFolderGoneSince() {
+        QFETCH(QString, stored);
+        QFETCH(QString, issue);
+        QFETCH(bool, made);
+        QVERIFY(DownloadStore::defaultDownloadPath().startsWith(QDir::tempPath())); // the test's own HOME
+        QDir(DownloadStore::defaultDownloadPath()).removeRecursively();
+        test::putStorage(m_file);
+        test::await(StorageStone::setDownloadPath(stored));
+        stop();
+        start();
+        QCOMPARE(DownloadStore::to().downloadPath(), stored);
+        QCOMPARE(DownloadStore::to().folderIssue(), issue);
+        QCOMPARE(QFileInfo(stored).isDir(), made);
+        QCOMPARE(StorageStone::downloadPath(), stored);
+        if (made) return;
+        // Downloads do not make it either.
+        QVERIFY(CrossPlatformUpdater::defaultTargetFolder() != stored);
+        const QString chosen = m_dir.filePath(QStringLiteral("chosen-%1").arg(m_serial));
+        QSignalSpy flagged(&DownloadStore::to(), &DownloadStore::folderIssueChanged);
+        QCOMPARE(test::await(DownloadStore::to().setFolder(chosen)), DownloadStore::Usable);
+        QVERIFY(QFileInfo(chosen).isDir()); // a folder just chosen is made
+        QCOMPARE(DownloadStore::to().folderIssue(), QString());
+        QCOMPARE(flagged.count(), 1);
     }
 
     // The downloads page's picker: the outcome reaches the user as a toast.

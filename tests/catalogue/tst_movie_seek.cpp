@@ -1,11 +1,15 @@
 // The title request form: the types offered, what a submission sends and how the form ends.
 #include "common/models/vod_type.h"
+#include "common/services/localization_service.h"
+#include "common/services/storage_service.h"
 #include "pages/movie_seek/movie_seek_controller.h"
+#include "support/quick_items.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace velmoro;
@@ -138,6 +142,40 @@ private Q_SLOTS:
         test::await(controller.onSubmit());
         QCOMPARE(service.submitted.size(), 1);
         QCOMPARE(service.submitted.first().second, 0);
+    }
+
+    // A type list that did not come is asked for again when the form is shown again, so the
+    // selector is not gone for the rest of the session; once there, it is not asked for again.
+    void failedTypesAreAskedForAgainOnTheNextVisit() {
+        auto storage = std::make_unique<StorageService>();
+        test::await(storage->init());
+        Registry::put<StorageService>(std::move(storage));
+        test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
+        auto clear = qScopeGuard([] { Registry::clear(); });
+        auto service = std::make_shared<Service>();
+        service->typesAnswer = ApiResult::failure(QStringLiteral("请求失败"));
+        auto requests = std::make_shared<int>(0);
+        MovieSeekController::Effects effects = service->effects();
+        effects.vodTypes = [service, requests]() -> QCoro::Task<ApiResult> {
+            ++*requests;
+            co_return service->typesAnswer;
+        };
+        Registry::put(std::make_unique<MovieSeekController>(nullptr)).setEffects(std::move(effects));
+
+        auto visit = [&](bool selectorShown) {
+            test::ShownPage page("MovieSeekPage", QSize(900, 600));
+            QVERIFY(page.item);
+            QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+            QTRY_COMPARE(test::shown(test::named(page.item.get(), QStringLiteral("movieSeekType"))), selectorShown);
+            QVERIFY(page.clean());
+        };
+        visit(false);
+        QCOMPARE(*requests, 1);
+        service->typesAnswer = okWith(QJsonObject{{"list", QJsonArray{QJsonObject{{"t_id", 1}, {"t_name", "电影"}}}}});
+        visit(true);
+        QCOMPARE(*requests, 2);
+        visit(true);
+        QCOMPARE(*requests, 2);
     }
 };
 

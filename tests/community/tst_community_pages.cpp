@@ -89,6 +89,53 @@ private Q_SLOTS:
         QTRY_COMPARE(countShownText(root(), QStringLiteral("已修复")), 1);
     }
 
+    // The form is rebuilt when its tab comes back: it shows what it kept, and that is what
+    // "提交" sends.
+    void feedbackFormShowsWhatItSendsAfterTabSwitch() {
+        FeedbackController& dialog = Registry::put(std::make_unique<FeedbackController>(nullptr));
+        std::optional<Api::Feedback> sent;
+        dialog.prepareNew = [&sent](NewFeedbackController& page) {
+            NewFeedbackController::Effects e;
+            e.fetchTags = []() -> QCoro::Task<ApiResult> {
+                co_return answer(200, QJsonArray{QJsonObject{{"id", "1"}, {"tag_name", "播放问题"}}});
+            };
+            e.submit = [&sent](Api::Feedback f) -> QCoro::Task<ApiResult> {
+                sent = f;
+                co_return answer(500, QJsonValue::Null, QStringLiteral("忙"));
+            };
+            e.showSpinner = [] {};
+            e.hideSpinner = [] {};
+            e.errorToast = [](QString) {};
+            page.setEffects(std::move(e));
+        };
+        dialog.prepareMy = [](MyFeedbackController& page) {
+            page.setEffects({.fetch = []() -> QCoro::Task<ApiResult> { co_return answer(200, QJsonArray{}); }});
+        };
+        load(QStringLiteral("feedback/FeedbackPage.qml"));
+        QTRY_COMPARE(countShownText(root(), QStringLiteral("播放问题")), 1);
+        dialog.newFeedback()->selectTag(0);
+        named(root(), QStringLiteral("feedbackDescription"))->setProperty("text", QStringLiteral("播放卡顿"));
+        named(root(), QStringLiteral("feedbackContact"))->setProperty("text", QStringLiteral("qq 123"));
+
+        dialog.onSelectTab(FeedbackController::MyFeedback);
+        QTRY_VERIFY(!named(root(), QStringLiteral("feedbackDescription")));
+        dialog.onSelectTab(FeedbackController::NewFeedback);
+        QTRY_VERIFY(named(root(), QStringLiteral("feedbackDescription")));
+
+        QQuickItem* description = named(root(), QStringLiteral("feedbackDescription"));
+        QCOMPARE(description->property("text").toString(), QStringLiteral("播放卡顿"));
+        QCOMPARE(named(root(), QStringLiteral("feedbackContact"))->property("text").toString(), QStringLiteral("qq 123"));
+        QVERIFY(named(root(), QStringLiteral("feedbackSubmit"))->isEnabled());
+        // What the viewer corrects after coming back is what goes.
+        description->setProperty("text", QStringLiteral("播放卡顿，已重启"));
+        dialog.newFeedback()->submit();
+        QTRY_VERIFY(sent.has_value());
+        QCOMPARE(sent->feedCont, QStringLiteral("播放卡顿，已重启"));
+        QCOMPARE(sent->contactNumber, QStringLiteral("qq 123"));
+        // A refused feedback keeps the form as it is shown.
+        QTRY_COMPARE(description->property("text").toString(), QStringLiteral("播放卡顿，已重启"));
+    }
+
     void messagePageShowsMessages() {
         MessageController& messages = Registry::put(std::make_unique<MessageController>(nullptr));
         messages.setEffects({.fetch = [](int) -> QCoro::Task<ApiResult> {

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QOpenGLContext>
+#include <QScopeGuard>
 
 using namespace velmoro;
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
         test::await(Registry::put(std::make_unique<LocalizationService>(nullptr)).init());
     }
     void cleanupTestCase() { Registry::clear(); }
+    void cleanup() { Registry::remove<OneGameController>(); }
 
     void webEngineComesWithTheFirstAddress() {
         OneGameController& c = Registry::put(std::make_unique<OneGameController>(nullptr));
@@ -53,6 +55,34 @@ private Q_SLOTS:
         QVERIFY(view);
         QCOMPARE(view->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1:9/game")));
         QVERIFY(test::shown(view));
+    }
+
+    // Another section shown: the game is muted and frozen, the same view keeps its page; back
+    // on its section it runs and sounds again.
+    void hiddenGameIsMutedAndFrozen() {
+        OneGameController& c = Registry::put(std::make_unique<OneGameController>(nullptr));
+        test::ShownPage page("OneGamePage", QSize(900, 600));
+        QVERIFY(page.item);
+        auto warnings = qScopeGuard([&page] { page.clean(); }); // shown also when a check fails
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QJsonObject rule;
+        rule.insert(QStringLiteral("domain"), QStringLiteral("http://127.0.0.1:9/game"));
+        c.init(WebCode::fromJson(rule));
+        QTRY_VERIFY(test::named(page.item.get(), "oneGameWebView"));
+        QQuickItem* view = test::named(page.item.get(), "oneGameWebView");
+        QCOMPARE(view->property("audioMuted").toBool(), false);
+        QCOMPARE(view->property("lifecycleState").toInt(), 0); // Active
+
+        page.item->setVisible(false); // as the root stack hides a section
+        QTRY_COMPARE(view->property("audioMuted").toBool(), true);
+        QTRY_COMPARE(view->property("lifecycleState").toInt(), 1); // Frozen, not Discarded
+
+        page.item->setVisible(true);
+        QTRY_COMPARE(view->property("lifecycleState").toInt(), 0);
+        QCOMPARE(view->property("audioMuted").toBool(), false);
+        QCOMPARE(test::named(page.item.get(), "oneGameWebView"), view);
+        QCOMPARE(view->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1:9/game")));
+        QVERIFY(page.clean());
     }
 };
 

@@ -3,12 +3,15 @@
 // http address is never fetched; a failed download never leaves a file under the final name.
 #include "apis/https_test_server.h"
 #include "common/services/cross_platform_updater.h"
+#include "common/services/version_check_service.h"
 #include "common/widgets/update_alert_controller.h"
 #include "platform/plain_http.h"
+#include "support/api_answers.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 
 using namespace velmoro;
 
@@ -60,6 +63,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        UpdateAlertController::instance().answerUpdate(false);
         UpdateAlertController::instance().cancelDownload();
         Registry::clear();
         m_server.reset();
@@ -212,6 +216,63 @@ private Q_SLOTS:
             const QString name = CrossPlatformUpdater::fileNameFor(QUrl(QString::fromLatin1(url)));
             QVERIFY2(!name.contains(u'/') && !name.contains(u'\\') && !name.startsWith(u'.') && !name.isEmpty(), url);
         }
+    }
+
+    // A mandatory update accepted and downloading: coming back to the window shows the download
+    // as it goes instead of offering the update again, and "立即更新" once more starts no second
+    // transfer into the same file.
+    void oneDownloadAtATime() {
+        m_answer = test::HttpResponse{200, "OK", payload(64 * 1024)};
+        m_answer.held = true;
+        int transfers = 0;
+        m_updater->effects().targetFolder = [this, &transfers] {
+            ++transfers;
+            return m_folder->path();
+        };
+        const QUrl url = address(QStringLiteral("/download/f.tar.gz"));
+        VersionCheckService checker(nullptr);
+        checker.effects().fetch = [url]() -> QCoro::Task<ApiResult> {
+            QJsonObject offer{{"update_details", "修复"}, {"versions_name", "1.3.0"}, {"versions", 10300},
+                              {"size", "1 MB"},       {"download", url.toString()}, {"is_update", true}};
+            co_return test::answer(200, QJsonObject{{"mac", offer}});
+        };
+        checker.effects().currentVersion = [] { return QStringLiteral("1.2.3.0"); };
+        checker.effects().nowMs = [] { return qint64(1'000'000); };
+        int checksDone = 0;
+        auto check = [&]() -> QCoro::Task<> {
+            co_await checker.checkVersion();
+            ++checksDone;
+        };
+
+        UpdateAlertController& alert = UpdateAlertController::instance();
+        QCoro::Task<> first = check();
+        QTRY_VERIFY(alert.updateVisible());
+        QVERIFY(alert.mandatory());
+        alert.answerUpdate(true);
+        QTRY_COMPARE(checksDone, 1);
+        QVERIFY(alert.downloadVisible());
+        QTRY_COMPARE(m_server->heldCount(), 1);
+
+        // The window comes back: a check within the hour, the update still mandatory.
+        QCoro::Task<> second = check();
+        QTRY_COMPARE(checksDone, 2);
+        QVERIFY(!alert.updateVisible());
+        QVERIFY(alert.downloadVisible());
+        QCOMPARE(alert.statusKey(), QStringLiteral("正在下载更新..."));
+
+        UpdateAlertController::showDownload(url); // "立即更新" again
+        QCOMPARE(transfers, 1);
+        QVERIFY(alert.downloadVisible());
+        m_server->releaseHeld();
+        QTRY_COMPARE(m_exits, QList<int>{0});
+        QCOMPARE(m_opened, QStringList{QDir(m_folder->path()).filePath(QStringLiteral("f.tar.gz"))});
+        QCOMPARE(static_cast<int>(m_server->requests().size()), 1);
+
+        // Once it has ended, a check offers the mandatory update again.
+        QCoro::Task<> third = check();
+        QTRY_VERIFY(alert.updateVisible());
+        alert.answerUpdate(false);
+        QTRY_COMPARE(checksDone, 3);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "common/services/localization_service.h"
 #include "common/services/storage_service.h"
 #include "common/widgets/alert_utils.h"
+#include "common/widgets/global_loading.h"
+#include "common/widgets/loading.h"
 #include "common/widgets/scrollbar_math.h"
 #include "platform/image_cache.h"
 #include "support/test_support.h"
@@ -19,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -491,6 +494,65 @@ private Q_SLOTS:
         QVERIFY(!alerts.confirmVisible()); // not the confirm dialog
         alerts.closeCustom();
         QVERIFY(!alerts.customVisible());
+    }
+
+    // The modal spinner stays while anyone still holds it: an older request ending first does
+    // not uncover a newer one still on its way.
+    void spinnerCountsItsHolders() {
+        GlobalLoading& spinner = GlobalLoading::instance();
+        QVERIFY(!spinner.isVisible());
+        Loading::show(); // an older request
+        Loading::show(); // a newer one
+        Loading::dismiss();
+        QVERIFY(spinner.isVisible());
+        Loading::dismiss();
+        QVERIFY(!spinner.isVisible());
+        // A release without a hold leaves nothing owed for the next one.
+        Loading::dismiss();
+        Loading::show();
+        QVERIFY(spinner.isVisible());
+        Loading::dismiss();
+        QVERIFY(!spinner.isVisible());
+    }
+
+    // A toast stands on its own: the spinner going does not take it away.
+    void dismissingTheSpinnerKeepsTheToast_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("toast") << int(Loading::Toast);
+        QTest::newRow("success") << int(Loading::Success);
+        QTest::newRow("error") << int(Loading::Error);
+    }
+    void dismissingTheSpinnerKeepsTheToast() {
+        QFETCH(int, kind);
+        Loading::show();
+        const QString text = QStringLiteral("已添加收藏");
+        if (kind == Loading::Toast) Loading::toast(text);
+        else if (kind == Loading::Success) Loading::success(text);
+        else Loading::error(text);
+        Loading::dismiss();
+        QVERIFY(!GlobalLoading::instance().isVisible());
+        QVERIFY(Loading::instance().isVisible());
+        QCOMPARE(Loading::instance().text(), text);
+        QTRY_VERIFY_WITH_TIMEOUT(!Loading::instance().isVisible(), Loading::kToastMs * 3);
+    }
+
+    // A refusal without a reason still tells the viewer that it failed; a plain toast without
+    // text stays silent.
+    void errorWithoutTextSaysItFailed() {
+        Loading::error(QString());
+        QVERIFY(Loading::instance().isVisible());
+        QCOMPARE(Loading::instance().kind(), int(Loading::Error));
+        QCOMPARE(Loading::instance().text(), QStringLiteral("操作失败，请稍后重试"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Loading::instance().isVisible(), Loading::kToastMs * 3);
+        Loading::toast(QString());
+        QVERIFY(!Loading::instance().isVisible());
+        // In the other language as well.
+        LocalizationService& languages = LocalizationService::to();
+        test::await(languages.updateLocale(QStringLiteral("zh_TW")));
+        auto back = qScopeGuard([&languages] { test::await(languages.updateLocale(QStringLiteral("zh_CN"))); });
+        Loading::error(QString());
+        QCOMPARE(Loading::instance().text(), QStringLiteral("操作失敗，請稍後重試"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Loading::instance().isVisible(), Loading::kToastMs * 3);
     }
 };
 

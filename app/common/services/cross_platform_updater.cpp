@@ -41,7 +41,9 @@ CrossPlatformUpdater::CrossPlatformUpdater(QObject* parent)
 }
 
 QString CrossPlatformUpdater::defaultTargetFolder() {
-    if (const DownloadStore* store = Registry::find<DownloadStore>(); store && !store->downloadPath().isEmpty())
+    // A flagged folder is not made again here either: its disk may only be unplugged.
+    if (const DownloadStore* store = Registry::find<DownloadStore>();
+        store && !store->downloadPath().isEmpty() && store->folderIssue().isEmpty())
         return store->downloadPath();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty()) return downloads;

@@ -36,6 +36,7 @@ VersionCheckService::VersionCheckService(QObject* parent)
     m_effects.nowMs = steadyNowMs;
     m_effects.showUpdateAlert = [](UpdateInfo info) { return UpdateAlertController::showUpdate(std::move(info)); };
     m_effects.showDownloadAlert = [](QUrl url) { UpdateAlertController::showDownload(std::move(url)); };
+    m_effects.downloadRunning = [] { return UpdateAlertController::instance().downloadRunning(); };
 }
 
 QCoro::Task<VersionCheckService*> VersionCheckService::init() {
@@ -119,9 +120,14 @@ QCoro::Task<> VersionCheckService::showUpdateDialog(UpdateInfo info, bool force)
     if (!(force || !m_alertShown || info.force)) co_return;
     // The one open alert stands; a check meanwhile does not stack another over it.
     if (m_alertOpen) co_return;
+    const QUrl url = info.downloadUrl;
+    // The update was accepted and is on its way: its progress, not a second offer.
+    if (m_effects.downloadRunning()) {
+        m_effects.showDownloadAlert(url);
+        co_return;
+    }
     const QPointer<VersionCheckService> self(this);
     m_alertOpen = true;
-    const QUrl url = info.downloadUrl;
     const bool update = co_await m_effects.showUpdateAlert(info);
     if (!self) co_return;
     m_alertOpen = false;

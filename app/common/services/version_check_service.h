@@ -34,6 +34,8 @@ public:
         std::function<qint64()> nowMs; // a steady clock
         std::function<QCoro::Task<bool>(UpdateInfo)> showUpdateAlert;
         std::function<void(QUrl)> showDownloadAlert;
+        // An accepted update is still downloading.
+        std::function<bool()> downloadRunning;
     };
 
     explicit VersionCheckService(QObject* parent);

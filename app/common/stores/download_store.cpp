@@ -28,10 +28,11 @@ QString DownloadStore::defaultDownloadPath() {
     return home + QStringLiteral("/Downloads");
 }
 
-DownloadStore::FolderCheck DownloadStore::checkFolder(const QString& path) {
+DownloadStore::FolderCheck DownloadStore::checkFolder(const QString& path, Making making) {
     if (path.isEmpty() || QDir::isRelativePath(path)) return NotLocal;
     const QFileInfo info(path);
     if (info.exists() && !info.isDir()) return Missing;
+    if (!info.exists() && making == MustExist) return Gone;
     if (!info.exists() && !QDir().mkpath(path)) return Missing;
     // A real write, not the permission bits: read-only mounts and ACLs only show this way.
     QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".velmoro-write-XXXXXX")));
@@ -45,6 +46,7 @@ QString DownloadStore::issueKey(FolderCheck check) {
     case Missing: return QStringLiteral("下载目录不存在且无法创建");
     case NotWritable: return QStringLiteral("下载目录无法写入");
     case NotLocal: return QStringLiteral("请选择本机上的文件夹");
+    case Gone: return QStringLiteral("下载目录不存在");
     }
     return {};
 }
@@ -61,14 +63,14 @@ void DownloadStore::loadDownloadPath() {
         }
     }
     setPath(path);
-    const FolderCheck check = checkFolder(path);
+    const FolderCheck check = checkFolder(path, path == defaultDownloadPath() ? MayMake : MustExist);
     if (check != Usable) qCWarning(lcDownload).noquote() << "download folder unusable:" << path << check;
     setIssue(check);
 }
 
 QCoro::Task<DownloadStore::FolderCheck> DownloadStore::setFolder(QString path) {
     path = QDir::cleanPath(path);
-    const FolderCheck check = checkFolder(path);
+    const FolderCheck check = checkFolder(path, MayMake);
     // A refused choice leaves the folder and its state as they were.
     if (check != Usable) co_return check;
     const QPointer<DownloadStore> self(this);

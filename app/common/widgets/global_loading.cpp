@@ -1,5 +1,7 @@
 #include "common/widgets/global_loading.h"
 
+#include <algorithm>
+
 namespace velmoro {
 
 GlobalLoading& GlobalLoading::instance() {
@@ -12,10 +14,12 @@ GlobalLoading* GlobalLoading::create(QQmlEngine*, QJSEngine*) {
     return &instance();
 }
 
-void GlobalLoading::show() { instance().setVisible(true); }
-void GlobalLoading::dismiss() { instance().setVisible(false); }
+void GlobalLoading::show() { instance().setHolds(instance().m_holds + 1); }
+void GlobalLoading::dismiss() { instance().setHolds(std::max(0, instance().m_holds - 1)); }
 
-void GlobalLoading::setVisible(bool visible) {
+void GlobalLoading::setHolds(int holds) {
+    m_holds = holds;
+    const bool visible = holds > 0;
     if (m_visible == visible) return;
     m_visible = visible;
     Q_EMIT visibleChanged();

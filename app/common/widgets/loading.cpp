@@ -1,5 +1,6 @@
 #include "common/widgets/loading.h"
 
+#include "common/services/translation_service.h"
 #include "common/widgets/global_loading.h"
 
 namespace velmoro {
@@ -25,15 +26,8 @@ Loading* Loading::create(QQmlEngine*, QJSEngine*) {
 }
 
 void Loading::show() { GlobalLoading::show(); }
-void Loading::dismiss() {
-    GlobalLoading::dismiss();
-    instance().m_hide.stop();
-    if (instance().m_visible) {
-        instance().m_visible = false;
-        instance().m_blocking = false;
-        Q_EMIT instance().changed();
-    }
-}
+// The toast is not the spinner's: a message shown meanwhile stays for its own time.
+void Loading::dismiss() { GlobalLoading::dismiss(); }
 
 void Loading::toast(const QString& text) {
     if (!text.isEmpty()) instance().present(text, Toast, false);
@@ -44,7 +38,8 @@ void Loading::success(const QString& text, bool userInteractions) {
 }
 
 void Loading::error(const QString& text) {
-    if (!text.isEmpty()) instance().present(text, Error, false);
+    // A refusal without a reason still has to be seen as one.
+    instance().present(text.isEmpty() ? trText(QStringLiteral("操作失败，请稍后重试")) : text, Error, false);
 }
 
 void Loading::present(const QString& text, Kind kind, bool blocking) {

@@ -23,10 +23,12 @@ public:
     static Loading& instance();
     static Loading* create(QQmlEngine*, QJSEngine*);
 
+    // The modal spinner, held and released (GlobalLoading counts the holds).
     Q_INVOKABLE static void show();
     Q_INVOKABLE static void dismiss();
     Q_INVOKABLE static void toast(const QString& text);
     Q_INVOKABLE static void success(const QString& text, bool userInteractions = true);
+    // Without a text: a generic failure message.
     Q_INVOKABLE static void error(const QString& text);
 
     QString text() const { return m_text; }

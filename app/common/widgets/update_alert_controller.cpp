@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +57,21 @@ int UpdateAlertController::openDownload() {
 
 void UpdateAlertController::showDownload(QUrl url) {
     UpdateAlertController& self = instance();
+    if (self.downloadRunning()) {
+        // Its progress as it stands, not a second transfer into the same file.
+        if (!self.m_downloadVisible) {
+            self.m_downloadVisible = true;
+            Q_EMIT self.downloadChanged();
+        }
+        return;
+    }
     const int serial = self.openDownload();
+    self.m_runningSerial = serial;
     CrashGuard::spawn([serial, url]() -> QCoro::Task<> {
         UpdateAlertController& alert = instance();
+        const auto ended = qScopeGuard([serial] {
+            if (instance().m_runningSerial == serial) instance().m_runningSerial = 0;
+        });
         CrossPlatformUpdater* updater = Registry::find<CrossPlatformUpdater>();
         if (!updater) {
             alert.downloadFailed(serial, QStringLiteral("no updater"));
@@ -96,6 +109,7 @@ void UpdateAlertController::cancelDownload() {
     if (!m_downloadVisible) return;
     m_downloadVisible = false;
     ++m_downloadSerial;
+    m_runningSerial = 0; // stopped below; a new one may start
     Q_EMIT downloadChanged();
     if (CrossPlatformUpdater* updater = Registry::find<CrossPlatformUpdater>()) updater->cancel();
 }

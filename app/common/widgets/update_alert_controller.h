@@ -31,8 +31,11 @@ public:
 
     // True when the user chose to update. Another alert replacing this one answers false.
     static QCoro::Task<bool> showUpdate(UpdateInfo info);
-    // Opens the download alert and starts the download at once.
+    // Opens the download alert and starts the download at once; while a download runs it only
+    // shows that one's alert again (one transfer at a time: they would share the file).
     static void showDownload(QUrl url);
+    // A download was started and has not ended (a cancelled one has).
+    bool downloadRunning() const { return m_runningSerial != 0; }
 
     Q_INVOKABLE void answerUpdate(bool update);
     // A click outside the alert: closes it unless the update is mandatory.
@@ -70,6 +73,7 @@ private:
     int m_percent = 0;
     double m_progress = 0;
     int m_downloadSerial = 0;
+    int m_runningSerial = 0; // the serial of the download on its way; 0 for none
 };
 
 } // namespace velmoro

@@ -9,6 +9,14 @@ Item {
     objectName: "newFeedbackView"
     property NewFeedbackController controller
 
+    // The view is rebuilt whenever its tab comes back; the form's text lives in the controller,
+    // and what is shown must be what "提交" sends.
+    Component.onCompleted: {
+        if (!view.controller) return
+        description.text = view.controller.description
+        contact.text = view.controller.contact
+    }
+
     Connections {
         target: view.controller
         function onPickerRequested() { picker.open() }

@@ -45,6 +45,10 @@ Item {
                 width: GridView.view.cellWidth - 20
                 height: 352
 
+                // The whole tile continues watching; the delete button takes its own clicks.
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: tile.GridView.view.selected(tile.index) }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+
                 Column {
                     anchors.fill: parent
                     Item {
@@ -66,7 +70,6 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                         }
-                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: tile.GridView.view.selected(tile.index) }
                     }
                     Item { width: 1; height: 12 }
                     Text {

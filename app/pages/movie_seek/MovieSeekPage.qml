@@ -7,6 +7,7 @@ IScaffold {
     id: page
     objectName: "movieSeekPage"
     title: Tr.t("求片")
+    Component.onCompleted: MovieSeekController.onVisit()
 
     Column {
         anchors { left: parent.left; top: parent.top; leftMargin: 40; topMargin: 40 }

@@ -40,10 +40,20 @@ void MovieSeekController::onInit() {
     });
 }
 
+void MovieSeekController::onVisit() {
+    // A failed answer would otherwise hide the selector until the application restarts.
+    if (m_fetchingTypes || !m_types.isEmpty()) return;
+    onInit();
+}
+
 QCoro::Task<> MovieSeekController::fetchTypes() {
     const QPointer<MovieSeekController> self(this);
-    const ApiResult result = co_await m_effects.vodTypes();
-    if (!self || !result.ok()) co_return;
+    m_fetchingTypes = true;
+    QCoro::Task<ApiResult> request = m_effects.vodTypes();
+    const ApiResult result = co_await std::move(request);
+    if (!self) co_return;
+    m_fetchingTypes = false;
+    if (!result.ok()) co_return;
     QList<VodType> types;
     QList<VodTypeView> rows;
     for (const QJsonValue& v : result.dataJson().value(QStringLiteral("list")).toArray()) {

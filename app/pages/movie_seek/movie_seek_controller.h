@@ -50,6 +50,8 @@ public:
     void setEffects(Effects effects);
     // Fetches the types.
     void onInit();
+    // The form is shown again: types that did not come are asked for again.
+    Q_INVOKABLE void onVisit();
     QCoro::Task<> fetchTypes();
 
     Q_INVOKABLE void onSwitchType();
@@ -83,6 +85,7 @@ private:
     std::optional<VodType> m_selectedType;
     int m_selectedIndex = -1;
     GadgetListModel<VodTypeView> m_typeRows;
+    bool m_fetchingTypes = false;
 };
 
 } // namespace velmoro
